@@ -1,0 +1,41 @@
+// Side effects of the user's desktop that the engine triggers: clipboard, injected keys, shell
+// open, message boxes. The engine talks to this interface only, so a command-line host can
+// record the effects instead of performing them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kal::platform {
+
+struct KeyStroke {
+  uint16_t virtualKey = 0;
+  uint16_t scanCode = 0;
+  bool keyUp = false;
+  bool extended = false;
+};
+
+enum class MessageBoxStyle { Ok, YesNo, OkCancel };
+enum class MessageBoxAnswer { Ok, Cancel, Yes, No };
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  virtual std::optional<std::u16string> ReadClipboardText() = 0;
+  virtual bool WriteClipboardText(const std::u16string& text) = 0;
+  virtual void InjectKeys(const std::vector<KeyStroke>& keys) = 0;
+  // Opens a program, document or address; hidden starts the program without a window.
+  virtual bool ShellOpen(const std::u16string& file, const std::u16string& parameters,
+                         bool hidden) = 0;
+  virtual MessageBoxAnswer ShowMessageBox(const std::u16string& text,
+                                          const std::u16string& caption,
+                                          MessageBoxStyle style) = 0;
+};
+
+// The real desktop of this platform (on POSIX: no clipboard, keys and boxes are no-ops).
+std::unique_ptr<Desktop> MakeSystemDesktop();
+
+}  // namespace kal::platform
