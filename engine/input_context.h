@@ -1,0 +1,314 @@
+// The engine instance of one input context: composition state, the candidate list, the commit
+// buffer, last output, and the operations that hosts drive key by key.
+//
+// Calling order for a character key (both hosts): fill `pending`; ClassifyKeyChar; act on the
+// classification; after every change of the code SearchCode and act on the search outcome.
+// All state lives in the struct itself (fixed arrays), so the per-key path never allocates.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/association.h"
+#include "engine/guide_mode.h"
+#include "engine/punctuation.h"
+
+namespace kal::platform {
+class Desktop;
+}
+
+namespace kal::engine {
+
+inline constexpr int kMaxCodeUnits = 128;    // code buffer, without terminator
+inline constexpr int kMaxTextUnits = 128;    // composition, commit, last output, slot texts
+inline constexpr int kMaxResultUnits = 320;  // application's result: candidate + punctuation
+inline constexpr int kMaxCandidates = 3000;
+inline constexpr int kMaxPageSlots = 10;
+inline constexpr int kMaxKeyTextUnits = 15;
+
+// Mode flags of a context.
+enum ModeFlag : uint32_t {
+  kModeFullWidth = 1u << 0,
+  kModeEnglishPunctuation = 1u << 1,
+  kModeClosed = 1u << 2,
+  kModeDisabled = 1u << 3,
+  kModeEnglish = 1u << 4,
+  kModeSoftKeyboard = 1u << 5,
+  kModeSecondaryOnly = 1u << 6,  // scope 次: only the secondary table is searched
+  kModeTempEnglishNumbers = 1u << 7,
+  kModeTempEnglishWord = 1u << 9,
+  kModeTempEnglish = 1u << 28,
+  kModeAssociation = 1u << 29,
+};
+inline constexpr uint32_t kModeEnglishAny = kModeEnglish | kModeTempEnglish;
+
+// What ClassifyKeyChar says about a character key.
+enum class KeyClass : int {
+  NotCode = 0,        // not a code key: space rules, RunKeyAction, punctuation
+  Code = 1,           // InsertCodeChar + SearchCode
+  ActionFirst = 4,    // RunKeyAction; when nothing ran, as Code (punctuation in association)
+  CommitWithKey = 5,  // CommitPunctuation with the key text
+  CommitNow = 7,      // CommitCandidate slot 0 (slot 11 when there are no candidates)
+};
+
+// What SearchCode (and EditCode) report.
+enum class SearchOutcome : int {
+  Unpackable = 0,        // the code could not be packed; refresh as Normal
+  Normal = 2,            // refresh composition and candidates
+  Clear = 3,             // empty code to be cleared: close without committing
+  CommitUnique = 4,      // order, commit slot 0, close unless association shows
+  TopCommitRestart = 5,  // commit slot 1 (no follow-up), restart the code with the last key
+  TopCommitPunct = 6,    // CommitPunctuation with the key text
+};
+
+// Source kinds of candidates. Bit 0x20: the word is the record's phrase; bit 0x10: the word is
+// the record's code field; bit 0x40: a string-map value.
+enum CandidateKind : uint8_t {
+  kKindEnglish = 19,
+  kKindRepeat = 20,
+  kKindSmart = 32,
+  kKindMain = 33,
+  kKindTemp = 34,
+  kKindMapValue = 0x40,
+  kKindGuideSpecial = 0x80,
+};
+inline constexpr uint8_t kKindPhraseBit = 0x20;
+inline constexpr uint8_t kKindCodeFieldBit = 0x10;
+
+// Priorities of candidates (higher first).
+inline constexpr uint32_t kPriorityRepeat = 0xEEEEEE;
+inline constexpr uint32_t kPriorityPinnedSingle = 0x3200;
+inline constexpr uint32_t kPriorityPinned = 0x2300;
+inline constexpr uint32_t kPriorityExact = 127;
+inline constexpr uint32_t kPriorityFollowing = 31;
+inline constexpr uint32_t kPriorityWildcardBase = 64;
+
+// Commit kinds of the commit buffer.
+enum CommitKind : uint32_t {
+  kCommitText = 0x1000,
+  kCommitEnglish = 0x1002,
+  kCommitPhraseCommand = 0x2000,  // sub-kind bits below it belong to the phrase commands
+  kCommitReplaceCode = 0x4000,
+};
+
+// Slots of CommitCandidate / TakeCandidateText.
+enum CommitSlot : int {
+  kSlotSelected = 0,         // 首选 (the selection)
+  kSlotTypedCode = 11,       // 英文上屏
+  kSlotLastOnPage = 12,      // 倒数第1候选
+  kSlotSelectedResend = 13,  // 首选顶屏: selection, then the key is sent again
+};
+inline constexpr int kSlotEmpty = -2;  // TakeCandidateText: nothing in that slot
+
+struct Candidate {
+  const uint8_t* record = nullptr;  // flags word of a record inside a mapped table
+  uint32_t priority = 0;
+  uint8_t kind = 0;
+  char16_t hint[3] = {};  // next two code units of a following code, zero-terminated
+};
+
+struct PageSlot {
+  int candidate = -1;  // index into CandidateList::entries
+  uint16_t displayLength = 0;
+  uint16_t outputLength = 0;
+  bool hasOutput = false;  // output differs from display (phrase command, conversion)
+  char16_t display[kMaxTextUnits + 1] = {};
+  char16_t output[kMaxTextUnits + 1] = {};
+};
+
+struct CandidateList {
+  int count = 0;
+  int pageFirst = 0;  // first candidate of the page
+  int pageLast = -1;  // last candidate of the page; -1 before the first page
+  int pageSize = 5;   // "候选列表显示个数", read when a page is built
+  int onPage = 0;     // slots filled on the page
+  int selection = 0;  // selected slot, 0-based
+  PageSlot slots[kMaxPageSlots];
+  Candidate entries[kMaxCandidates];
+};
+
+// The key the host is delivering, set before it calls the engine.
+struct PendingKey {
+  uint32_t actionLow = 0;
+  uint32_t actionHigh = 0;
+  uint16_t keyCode = 0;  // virtual key, + 256 when shifted
+  uint16_t scanCode = 0;
+  // The character the key types (keypad keys as U+FF0A..U+FF19), or a name starting with 键.
+  char16_t text[kMaxKeyTextUnits + 1] = {};
+};
+
+// Things the engine tells the host while it runs. Every method has a neutral default, so a host
+// overrides only what it shows.
+class HostEvents {
+ public:
+  virtual ~HostEvents() = default;
+  virtual void CompositionStarted(struct InputContext&) {}
+  virtual void CompositionEnded(struct InputContext&) {}
+  // InputContext::result holds text the application must receive now.
+  virtual void ResultReady(struct InputContext&) {}
+  // The mode flags changed what the host reports as its conversion mode.
+  virtual void ConversionModeChanged(struct InputContext&) {}
+  // A window setting changed (status window, candidate window, soft keyboard).
+  virtual void WindowsChanged(struct InputContext&) {}
+  virtual bool IsCapsLockOn(const struct InputContext&) { return false; }
+};
+
+struct ContextResources;  // tables and settings views, engine/context_resources.h
+
+struct InputContext {
+  InputContext() = default;
+  ~InputContext();
+  InputContext(const InputContext&) = delete;
+  InputContext& operator=(const InputContext&) = delete;
+
+  uint32_t modes = 0;
+
+  // Host side.
+  void* inputContextHandle = nullptr;
+  void* applicationWindow = nullptr;
+  bool compositionOpen = false;
+  bool processingKey = false;
+  HostEvents* host = nullptr;
+  platform::Desktop* desktop = nullptr;
+
+  PendingKey pending;
+  PendingKey queued;  // kept while an erase is pending
+  bool erasePending = false;
+
+  // Code buffer.
+  char16_t code[kMaxCodeUnits + 1] = {};
+  int codeLength = 0;
+  int cursor = 0;
+
+  // Composition display (BuildCompositionText).
+  char16_t composition[kMaxTextUnits + 1] = {};
+  int compositionLength = 0;
+  int compositionCursor = 0;
+
+  // Commit buffer.
+  uint32_t commitKind = 0;
+  char16_t commitText[kMaxTextUnits + 1] = {};
+  int commitLength = 0;
+
+  // The application's result string: what ResultReady delivers.
+  char16_t result[kMaxResultUnits + 1] = {};
+  int resultLength = 0;
+
+  // What was last sent to the application.
+  char16_t lastOutput[kMaxTextUnits + 1] = {};
+  int lastOutputLength = 0;
+
+  // The first candidate before the current search (empty-code top commit).
+  Candidate rememberedFirst;
+  bool hasRememberedFirst = false;
+
+  // The candidate last committed (online delete).
+  uint8_t lastSelectedKind = 0;
+  const uint8_t* lastSelectedRecord = nullptr;
+
+  // Record built from the last output for the repeat-query candidate (kind 20).
+  uint8_t repeatRecord[4 + 1 + 255 + 1] = {};
+
+  PunctuationState punctuation;
+  AssociationState association;
+  GuideState guide;
+
+  int softKeyboardLayout = 0;
+  uint32_t osVersion = 0;
+
+  uint8_t guid[16] = {};
+  char16_t guidText[40 + 1] = {};
+  char16_t imeName[56 + 1] = {};
+  char16_t dataFolder[260 + 1] = {};
+  char16_t installFolder[260 + 1] = {};
+
+  ContextResources* resources = nullptr;  // owned
+  CandidateList candidates;
+};
+
+void DestroyInputContext(InputContext* context);
+struct InputContextDeleter {
+  void operator()(InputContext* context) const { DestroyInputContext(context); }
+};
+using InputContextPtr = std::unique_ptr<InputContext, InputContextDeleter>;
+
+// Where a context finds its files; CreateInputContext reads these from the registry.
+struct ContextLocation {
+  std::u16string dataFolder;     // "DataLocation"
+  std::u16string installFolder;  // "InstallLocation" (a separator is appended when missing)
+  std::u16string imeName;        // "IMEName"
+};
+
+struct ContextOptions {
+  std::u16string_view guidText;  // the input method's GUID string, "{...}"
+  platform::Desktop* desktop = nullptr;
+  HostEvents* host = nullptr;
+};
+
+// The input method's own GUID string (string resource 1 of the module).
+inline constexpr std::u16string_view kImeGuidText = u"{3C7A1F52-9B64-4E0D-A815-62F0C4D9B7E3}";
+
+// Reads IMEName, InstallLocation and DataLocation under the input method's registry key and
+// creates the context; null on any failure (the host then passes every key through).
+InputContextPtr CreateInputContext(const ContextOptions& options);
+// The same with the locations given directly (command-line hosts, tests).
+InputContextPtr CreateInputContextAt(const ContextLocation& location,
+                                     const ContextOptions& options);
+
+// Classification of a character key (keypad keys as U+FF0A..U+FF19).
+KeyClass ClassifyKeyChar(InputContext& context, char16_t ch);
+// Inserts pending.text[0] at the cursor; false when the code is full.
+bool InsertCodeChar(InputContext& context);
+SearchOutcome SearchCode(InputContext& context);
+
+// Virtual keys understood by EditCode.
+enum class EditKey { Backspace, Delete, Left, Right, Home, End };
+SearchOutcome EditCode(InputContext& context, EditKey key);
+
+enum class CommitResult {
+  Empty,         // the slot holds nothing; nothing committed
+  Committed,     // text went out (or a phrase command ran); composition closed unless noted
+  Association,   // committed, and association candidates are now shown
+  CodeReplaced,  // the candidate replaced the code; the search ran again (see searchOutcome)
+  Refreshed,     // the guide mode refreshed the list
+  Swallowed,     // the guide mode swallowed the key
+};
+struct CommitOutcome {
+  CommitResult result = CommitResult::Empty;
+  SearchOutcome search = SearchOutcome::Normal;  // when result is CodeReplaced
+};
+CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, bool notify);
+// Loads the commit buffer from a slot; the candidate index, or kSlotEmpty.
+int TakeCandidateText(InputContext& context, int slot);
+void ResetComposition(InputContext& context);
+
+// Opens the composition (tells the host) when it is closed.
+void OpenComposition(InputContext& context);
+// Resets the code and, when it was open, closes the composition (tells the host).
+void CloseComposition(InputContext& context);
+
+struct ActionResult {
+  bool handled = false;
+  bool searched = false;  // a search ran; `search` is its outcome for the host to act on
+  SearchOutcome search = SearchOutcome::Normal;
+};
+// Runs the first action of pending.actionLow/High that applies.
+ActionResult RunKeyAction(InputContext& context);
+// Numbered commands of the module's windows, menus and language-bar items.
+ActionResult RunWindowCommand(InputContext& context, int command, int a = 0, int b = 0);
+
+void TurnPage(InputContext& context, bool forward);
+void MoveSelection(InputContext& context, int delta);
+void BuildCompositionText(InputContext& context);
+// In English or temporary English mode: whether the host takes the pending key.
+bool TakesKeyInEnglish(const InputContext& context);
+// Injects n Backspaces and the marker key; the host commits lastOutput when the marker arrives.
+void EraseOutput(InputContext& context, int count);
+inline constexpr uint16_t kEraseMarkerKey = 0x07;
+
+// Tooltip text of the status window.
+std::u16string StatusSummaryText(const InputContext& context);
+
+}  // namespace kal::engine
