@@ -1,0 +1,56 @@
+// The container config.ksc: a table of up to 32 section offsets, each section a 36-byte header
+// (size, type, name) followed by one group. Groups are found by name, so the order of the
+// sections does not matter.
+//
+// The file is shared and may be damaged or hostile: a section is taken only when its header lies
+// inside the file, after the offset table, and the group's fixed size fits both in the size its
+// header claims and in the file. A group that fails the check counts as missing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "settings/settings_groups.h"
+
+namespace kal::settings {
+
+// The start of the first section whose name equals `name` (ASCII, letter case ignored), or null
+// when there is none or that section cannot hold `groupSize` bytes. A container whose section
+// count is above 32 or whose header does not fit in the file has no sections.
+const uint8_t* FindGroup(std::span<const uint8_t> container, std::string_view name,
+                         size_t groupSize = layout::kSectionHeaderSize);
+uint8_t* FindGroup(std::span<uint8_t> container, std::string_view name,
+                   size_t groupSize = layout::kSectionHeaderSize);
+
+// The four groups of one opened container. Reading goes through the views; changing a field
+// through the writers. The pointers stay valid while the mapping they were bound to is open.
+class Settings {
+ public:
+  Settings() = default;
+  Settings(uint8_t* soft, uint8_t* ime, uint8_t* kme, uint8_t* skin)
+      : soft_(soft), ime_(ime), kme_(kme), skin_(skin) {}
+
+  SoftGroup Soft() const { return SoftGroup(soft_); }
+  ImeGroup Ime() const { return ImeGroup(ime_); }
+  KmeGroup Kme() const { return KmeGroup(kme_); }
+  SkinGroup Skin() const { return SkinGroup(skin_); }
+
+  SoftGroupWriter WriteSoft() const { return SoftGroupWriter(soft_); }
+  ImeGroupWriter WriteIme() const { return ImeGroupWriter(ime_); }
+  KmeGroupWriter WriteKme() const { return KmeGroupWriter(kme_); }
+  SkinGroupWriter WriteSkin() const { return SkinGroupWriter(skin_); }
+
+ private:
+  uint8_t* soft_ = nullptr;
+  uint8_t* ime_ = nullptr;
+  uint8_t* kme_ = nullptr;
+  uint8_t* skin_ = nullptr;
+};
+
+// Finds the four groups by name; nothing unless all four are present and sound.
+std::optional<Settings> BindSettings(std::span<uint8_t> container);
+
+}  // namespace kal::settings
