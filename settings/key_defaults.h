@@ -1,5 +1,4 @@
-// The shipped key-function table: fills the key slots and the combination bindings of a
-// KmeGroup (the whole group, section header included, `size` bytes) with the shipped scheme.
+// The key scheme shipped in config.ksc.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +6,9 @@
 
 namespace kal::settings {
 
+// Clears the key-function table of the kme group (a view from the start of its section, `size`
+// bytes) and fills in the shipped scheme with its 42 combinations. Does nothing when the view
+// is too short for the table.
 void FillDefaultKeyTable(uint8_t* kmeGroup, size_t size);
 
 }  // namespace kal::settings
