@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "settings/settings_groups.h"
 
 namespace kal::settings {
 
@@ -66,7 +67,7 @@ struct InstallLocations {
   platform::Path InstallerProgram() const;  // "installer.exe"
   platform::Path HelpFile() const;          // "main.chm"
   platform::Path LexHookPlugin() const;     // "itf\lexhook.dll"
-  platform::Path SkinFile(std::u16string_view skinName) const;  // "colourful\" + name
+  platform::Path SkinFile(std::u16string_view skinName) const;  // "davurivir\" + name
   platform::Path RootSkinFile() const;                          // "skin.col"
 };
 
@@ -77,5 +78,10 @@ std::optional<InstallLocations> ReadInstallLocations(std::u16string_view guidTex
 // Writes the values the installer owns (strings without the terminator, as the system's readers
 // expect to terminate them). Used by the installer and by tests and tools on every platform.
 bool WriteInstallLocations(std::u16string_view guidText, const InstallLocations& locations);
+
+// Writes the values taken from SoftGroup: "IMEName", "DisplayName", "DisplayVersion",
+// "URLUpdateInfo" (at most 260 characters), "LanguageName", "UnstallCommand" and "LANGID"
+// (2052 when the group holds none).
+bool WriteSoftGroupValues(std::u16string_view guidText, const SoftGroup& soft);
 
 }  // namespace kal::settings
