@@ -60,6 +60,14 @@ inline constexpr std::string_view kTagTemp = "TMPMB";
 inline constexpr std::string_view kTagStringMap = "STRMB";
 inline constexpr std::string_view kTagWordList = "lxmb";
 
+// The bytes whose pairs the prefix table indexes, in the order it is filled: the space, a..z,
+// 1..9 and 0, A..Z, 32 punctuation characters, and the packed keypad keys 0x0A..0x19.
+inline constexpr std::string_view kIndexAlphabet =
+    " abcdefghijklmnopqrstuvwxyz1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    "`-=[]\\;',./~!@#$%^&*()_+{}|:\"<>?"
+    "\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19";
+static_assert(kIndexAlphabet.size() == 111);
+
 // ---- Temporary-words table (temp.kmg) ----
 inline constexpr uint32_t kTempSlotCount = 512;
 inline constexpr uint32_t kTempSlotSize = 260;
@@ -121,8 +129,10 @@ inline void StoreU16(uint8_t* p, uint16_t v) {
 
 // ---- Checked header access ----
 // True when [offset, offset + length) lies inside the view.
-inline bool InView(const CodeTable& table, size_t offset, size_t length) {
-  return table.view != nullptr && offset <= table.size && length <= table.size - offset;
+// 64-bit arithmetic so that offset + length cannot wrap on 32-bit builds.
+inline bool InView(const CodeTable& table, uint64_t offset, uint64_t length) {
+  const uint64_t size = table.size;
+  return table.view != nullptr && offset <= size && length <= size - offset;
 }
 // A u32 of the view, or nothing when it is not wholly inside.
 std::optional<uint32_t> ReadU32(const CodeTable& table, size_t offset);
@@ -172,6 +182,10 @@ struct CodeEntry {
     return {reinterpret_cast<const char*>(code.data()), code.size()};
   }
 };
+
+// Size of a whole entry record held in memory (flags, code field, phrase field), or nothing
+// when its length bytes run past the end of the bytes.
+std::optional<size_t> EntryRecordSize(std::span<const uint8_t> record);
 
 // The entry record at an offset-table index / at a file offset; nothing when any part of it lies
 // outside the view.

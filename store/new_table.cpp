@@ -1,0 +1,93 @@
+#include "store/new_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/changes.h"
+
+namespace kal::store {
+
+namespace {
+
+void WriteText(std::vector<uint8_t>& image, size_t offset, std::string_view text) {
+  std::copy(text.begin(), text.end(), image.begin() + offset);
+}
+
+std::string_view TagFor(uint32_t kind) {
+  switch (kind) {
+    case kKindTemp:
+      return kTagTemp;
+    case kKindWordList:
+      return kTagWordList;
+    case kKindStringMap:
+      return kTagStringMap;
+    default:
+      return kTagCodeTable;
+  }
+}
+
+// Header and zero prefix table; the caller sizes the rest.
+void WriteHeader(std::vector<uint8_t>& image, uint32_t kind, uint32_t recordAreaStart,
+                 uint32_t count, bool builderOutput) {
+  StoreU32(image.data() + kRecordAreaStartOffset, recordAreaStart);
+  StoreU32(image.data() + kCountOffset, count);
+  StoreU32(image.data() + kKindOffset, kind);
+  if (kind == kKindCodeTable) {
+    std::copy(kImeGuidBytes.begin(), kImeGuidBytes.end(), image.begin() + kGuidOffset);
+  }
+  StoreU16(image.data() + kMarkOffset, kFormatMark);
+  WriteText(image, kTagOffset, TagFor(kind));
+  WriteText(image, kLettersYnOffset, "YN");
+  if (kind != kKindStringMap) WriteText(image, kLettersSnOffset, "SN");
+  if (builderOutput) StoreU32(image.data() + kBuilderValueOffset, kBuilderValue);
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeEmptyTableImage(uint32_t kind) { return MakeTableImage(kind, {}); }
+
+std::vector<uint8_t> MakeTableImage(uint32_t kind,
+                                    std::span<const std::span<const uint8_t>> records) {
+  const size_t count = records.size();
+  const size_t recordAreaStart = kOffsetTableOffset + 4 * count + kBuilderSpareBytes;
+  size_t total = recordAreaStart;
+  for (const auto& record : records) total += record.size();
+  std::vector<uint8_t> image(total, 0);
+  WriteHeader(image, kind, static_cast<uint32_t>(recordAreaStart), static_cast<uint32_t>(count),
+              true);
+  size_t at = recordAreaStart;
+  for (size_t i = 0; i < count; ++i) {
+    StoreU32(image.data() + kOffsetTableOffset + 4 * i, static_cast<uint32_t>(at));
+    std::copy(records[i].begin(), records[i].end(), image.begin() + at);
+    at += records[i].size();
+  }
+  if (kind == kKindCodeTable && count > 0) {
+    auto table = OpenTableFromBytes(image);
+    if (table) {
+      const std::vector<uint32_t> prefix = ComputePrefixTable(*table);
+      for (size_t slot = 0; slot < prefix.size(); ++slot) {
+        StoreU32(image.data() + kPrefixTableOffset + slot * 4, prefix[slot]);
+      }
+    }
+  }
+  return image;
+}
+
+std::vector<uint8_t> MakeEmptyTempImage() {
+  std::vector<uint8_t> image(kTempFileSize, 0);
+  WriteHeader(image, kKindTemp, kTempFirstSlot, 0, false);
+  for (uint32_t i = 0; i < kTempSlotCount; ++i) {
+    StoreU32(image.data() + kOffsetTableOffset + 4 * i, kTempFirstSlot + i * kTempSlotSize);
+  }
+  return image;
+}
+
+bool CreateEmptyTable(const platform::Path& path, uint32_t kind) {
+  return platform::WriteFileBytes(path, MakeEmptyTableImage(kind));
+}
+
+bool CreateEmptyTempTable(const platform::Path& path) {
+  return platform::WriteFileBytes(path, MakeEmptyTempImage());
+}
+
+}  // namespace kal::store
