@@ -1,5 +1,7 @@
 #include "settings/install_locations.h"
 
+#include <initializer_list>
+
 #include "platform/registry.h"
 #include "settings/guid_text.h"
 

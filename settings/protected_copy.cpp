@@ -1,6 +1,7 @@
 #include "settings/protected_copy.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <system_error>
 
 #include "platform/mapped_file.h"

@@ -65,4 +65,14 @@ std::optional<Settings> BindSettings(std::span<uint8_t> container) {
   return Settings(soft, ime, kme, skin);
 }
 
+std::optional<Settings> BindSettings(store::CodeTable& config) {
+  if (config.IsEmpty()) return std::nullopt;
+  return BindSettings(std::span<uint8_t>(config.view, config.size));
+}
+
+std::optional<Settings> BindSettings(store::Store& store) {
+  if (!store.config) return std::nullopt;
+  return BindSettings(*store.config);
+}
+
 }  // namespace kal::settings

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "settings/settings_groups.h"
+#include "store/code_table.h"
 
 namespace kal::settings {
 
@@ -32,6 +33,8 @@ class Settings {
   Settings() = default;
   Settings(uint8_t* soft, uint8_t* ime, uint8_t* kme, uint8_t* skin)
       : soft_(soft), ime_(ime), kme_(kme), skin_(skin) {}
+
+  bool IsBound() const { return soft_ && ime_ && kme_ && skin_; }
 
   SoftGroup Soft() const { return SoftGroup(soft_); }
   ImeGroup Ime() const { return ImeGroup(ime_); }
@@ -52,5 +55,9 @@ class Settings {
 
 // Finds the four groups by name; nothing unless all four are present and sound.
 std::optional<Settings> BindSettings(std::span<uint8_t> container);
+// The same over config.ksc as the store opened it (shared mapping or private copy). The views
+// stay valid while the table stays open and is not remapped.
+std::optional<Settings> BindSettings(store::CodeTable& config);
+std::optional<Settings> BindSettings(store::Store& store);
 
 }  // namespace kal::settings

@@ -8,6 +8,7 @@
 
 #include "settings/default_settings.h"
 #include "settings/field_access.h"
+#include "tests/support/temp_dir.h"
 
 namespace kal::settings {
 namespace {
@@ -125,6 +126,24 @@ TEST(SettingsContainerTest, EveryTruncationOfTheShippedFileStaysInBounds) {
   }
   std::vector<uint8_t> whole = shipped;
   EXPECT_TRUE(BindSettings(whole));
+}
+
+TEST(SettingsContainerTest, BindsTheMappedFileSharedBetweenOpeners) {
+  test::TempDir dir;
+  ASSERT_TRUE(WriteDefaultContainer(dir / "config.ksc"));
+  auto first = store::OpenTable(dir / "config.ksc", store::TableFrame::RawFile);
+  auto second = store::OpenTable(dir / "config.ksc", store::TableFrame::RawFile);
+  ASSERT_TRUE(first && second);
+  const auto a = BindSettings(*first);
+  const auto b = BindSettings(*second);
+  ASSERT_TRUE(a && b);
+  a->WriteKme().SetAutoCommitLength(4);
+  EXPECT_EQ(b->Kme().AutoCommitLength(), 4);  // one live copy for every opener
+  store::CloseTable(*first);
+  store::CloseTable(*second);
+  EXPECT_EQ(platform::ReadFileBytes(dir / "config.ksc")->at(22024 + 40), 4);
+  store::CodeTable empty;
+  EXPECT_FALSE(BindSettings(empty));
 }
 
 }  // namespace
