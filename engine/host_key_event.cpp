@@ -2,23 +2,6 @@
 
 namespace kal::host {
 
-bool IsModifierKey(uint8_t virtualKey) {
-  switch (virtualKey) {
-    case vk::kShift:
-    case vk::kControl:
-    case vk::kAlt:
-    case vk::kLeftShift:
-    case vk::kRightShift:
-    case vk::kLeftControl:
-    case vk::kRightControl:
-    case vk::kLeftAlt:
-    case vk::kRightAlt:
-      return true;
-    default:
-      return false;
-  }
-}
-
 namespace {
 
 // The side-specific key a generic modifier event stands for.
@@ -37,7 +20,7 @@ uint8_t SideKey(const KeyEvent& event) {
 
 }  // namespace
 
-void KeyboardState::Apply(const KeyEvent& event) {
+void KeyStateTracker::Apply(const KeyEvent& event) {
   const bool down = !event.keyUp;
   if (event.virtualKey == vk::kCapsLock && down && !down_[vk::kCapsLock]) {
     capsLock_ = !capsLock_;
@@ -54,8 +37,19 @@ void KeyboardState::Apply(const KeyEvent& event) {
   }
 }
 
-ModifierState KeyboardState::Modifiers() const {
-  return ModifierState{down_[vk::kShift], down_[vk::kControl], down_[vk::kAlt], capsLock_};
+ModifierState KeyStateTracker::Modifiers() const {
+  ModifierState m;
+  m.shift = down_[vk::kShift];
+  m.control = down_[vk::kControl];
+  m.alt = down_[vk::kAlt];
+  m.capsLock = capsLock_;
+  m.leftShift = down_[vk::kLeftShift];
+  m.rightShift = down_[vk::kRightShift];
+  m.leftControl = down_[vk::kLeftControl];
+  m.rightControl = down_[vk::kRightControl];
+  m.leftAlt = down_[vk::kLeftAlt];
+  m.rightAlt = down_[vk::kRightAlt];
+  return m;
 }
 
 }  // namespace kal::host

@@ -68,13 +68,15 @@ struct ModifierState {
   bool control = false;
   bool alt = false;
   bool capsLock = false;  // toggled on
+  // Which sides are held, for bindings that name a side ("+键左Ctrl").
+  bool leftShift = false, rightShift = false;
+  bool leftControl = false, rightControl = false;
+  bool leftAlt = false, rightAlt = false;
 };
-
-bool IsModifierKey(uint8_t virtualKey);
 
 // Which keys are held and whether Caps Lock is toggled, kept up to date from an event stream
 // the way the system keeps its key-state table.
-class KeyboardState {
+class KeyStateTracker {
  public:
   void Apply(const KeyEvent& event);
   bool IsDown(uint8_t virtualKey) const { return down_[virtualKey]; }

@@ -91,7 +91,7 @@ TEST(KeyScript, ExpandsToKeyboardOrderAndTracksState) {
   ASSERT_EQ(events.size(), 6u);
   const uint8_t keys[] = {vk::kControl, vk::kShift, 'A', 'A', vk::kShift, vk::kControl};
   const bool ups[] = {false, false, false, true, true, true};
-  KeyboardState keyboard;
+  KeyStateTracker keyboard;
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(events[i].virtualKey, keys[i]);
     EXPECT_EQ(events[i].keyUp, ups[i]);
@@ -105,8 +105,8 @@ TEST(KeyScript, ExpandsToKeyboardOrderAndTracksState) {
   EXPECT_FALSE(m.control || m.shift || m.alt);
 }
 
-TEST(KeyboardState, CapsLockTogglesOnPressAndEitherShiftHolds) {
-  KeyboardState k;
+TEST(KeyStateTracker, CapsLockTogglesOnPressAndEitherShiftHolds) {
+  KeyStateTracker k;
   k.Apply(KeyEventFor(vk::kCapsLock, false));
   k.Apply(KeyEventFor(vk::kCapsLock, false));  // auto-repeat does not toggle again
   k.Apply(KeyEventFor(vk::kCapsLock, true));
@@ -144,17 +144,17 @@ TEST(SimulatedTextBox, EditsLikeAnEditControl) {
   EXPECT_EQ(box.Text(), u"a\nc");
   box.ReceiveKey(KeyEventFor(vk::kBackspace, true), none);  // key up does nothing
   box.ReceiveKey(KeyEventFor(vk::kEscape, false), none);
-  box.ReceiveKey(KeyEventFor('X', false), ModifierState{false, true, false, false});
+  box.ReceiveKey(KeyEventFor('X', false), ModifierState{.control = true});
   EXPECT_EQ(box.Text(), u"a\nc");
   EXPECT_EQ(box.Caret(), 1u);
 }
 
 TEST(TypedCharacter, ShiftCapsAndKeypad) {
-  EXPECT_EQ(TypedCharacter('A', {false, false, false, true}), u'A');
-  EXPECT_EQ(TypedCharacter('A', {true, false, false, true}), u'a');
-  EXPECT_EQ(TypedCharacter('1', {false, false, false, true}), u'1');
-  EXPECT_EQ(TypedCharacter('1', {true, false, false, false}), u'!');
-  EXPECT_EQ(TypedCharacter(0xDE, {true, false, false, false}), u'"');
+  EXPECT_EQ(TypedCharacter('A', {.capsLock = true}), u'A');
+  EXPECT_EQ(TypedCharacter('A', {.shift = true, .capsLock = true}), u'a');
+  EXPECT_EQ(TypedCharacter('1', {.capsLock = true}), u'1');
+  EXPECT_EQ(TypedCharacter('1', {.shift = true}), u'!');
+  EXPECT_EQ(TypedCharacter(0xDE, {.shift = true}), u'"');
   EXPECT_EQ(TypedCharacter(vk::kNumpad0 + 5, {}), u'5');
   EXPECT_EQ(TypedCharacter(vk::kDivide, {}), u'/');
   EXPECT_FALSE(TypedCharacter(vk::kF1, {}).has_value());

@@ -1,0 +1,50 @@
+// What `kalime type` and `kalime shell` share: finding the data folder, a scratch copy of it,
+// and the state of a simulated host as JSON lines.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/host_simulation.h"
+#include "engine/input_context.h"
+
+namespace kal::tools {
+
+// The data folder the build makes ("default-data" beside the tools folder of this binary).
+std::filesystem::path DefaultDataFolder();
+
+// An error text when the folder cannot serve as a data folder, else empty.
+std::string CheckDataFolder(const std::filesystem::path& folder);
+
+engine::ContextLocation LocationFor(const std::filesystem::path& dataFolder);
+
+// Applies text-settings lines ("[-KME设置-]候选唯一自动上屏码长=4") to the config.ksc of a data
+// folder, in order; false with a message for a line that changes nothing it understands.
+bool ApplySettingLines(const std::filesystem::path& dataFolder,
+                       const std::vector<std::string>& lines, std::string* error);
+
+// A private copy of a data folder in the temporary folder, removed with this object, so that
+// typing (learning, frequency changes) and settings lines leave the original untouched.
+class ScratchCopy {
+ public:
+  ScratchCopy() = default;
+  ~ScratchCopy();
+  ScratchCopy(const ScratchCopy&) = delete;
+  ScratchCopy& operator=(const ScratchCopy&) = delete;
+  bool Make(const std::filesystem::path& from, std::string* error);
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// {"key":..., "code":..., "cursor":..., "composition":..., "candidates":[...], "page":...,
+//  "selection":..., "text":..., "caret":...}
+std::string StateJson(const host::SimulatedHost& host, std::string_view key);
+// {"text":..., "caret":...}
+std::string TextJson(const host::SimulatedHost& host);
+
+}  // namespace kal::tools
