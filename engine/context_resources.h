@@ -1,3 +1,37 @@
-// The tables and settings views one context uses, owned by the context.
+// The tables and settings views one context uses. Owned by the context; everything in it stays
+// valid for the context's whole life (the tables are refreshed only between searches).
 #pragma once
-// Filled once the store and settings headers exist.
+
+#include "engine/input_context.h"
+#include "settings/install_locations.h"
+#include "settings/settings_container.h"
+#include "store/code_table.h"
+
+namespace kal::engine {
+
+struct ContextResources {
+  store::Store store;
+  settings::Settings settings;
+  settings::InstallLocations locations;
+};
+
+inline const settings::Settings& SettingsOf(const InputContext& context) {
+  return context.resources->settings;
+}
+inline settings::ImeGroup Ime(const InputContext& context) { return SettingsOf(context).Ime(); }
+inline settings::KmeGroup Kme(const InputContext& context) { return SettingsOf(context).Kme(); }
+inline settings::SoftGroup Soft(const InputContext& context) { return SettingsOf(context).Soft(); }
+inline settings::ImeGroupWriter WriteIme(const InputContext& context) {
+  return SettingsOf(context).WriteIme();
+}
+inline settings::KmeGroupWriter WriteKme(const InputContext& context) {
+  return SettingsOf(context).WriteKme();
+}
+inline const store::CodeTable* MainTable(const InputContext& context) {
+  return context.resources->store.main.get();
+}
+inline const store::CodeTable* TempTable(const InputContext& context) {
+  return context.resources->store.temp.get();
+}
+
+}  // namespace kal::engine

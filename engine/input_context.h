@@ -103,17 +103,24 @@ enum CommitSlot : int {
 inline constexpr int kSlotEmpty = -2;  // TakeCandidateText: nothing in that slot
 
 struct Candidate {
-  const uint8_t* record = nullptr;  // flags word of a record inside a mapped table
+  // The flags word of an entry record inside a mapped table (the rest-length field for a
+  // string-map value). The two lengths were checked against the view when the candidate was
+  // added; readers use them instead of the bytes in the record, which another process may
+  // rewrite in place (a reused temporary-word slot).
+  const uint8_t* record = nullptr;
   uint32_t priority = 0;
   uint8_t kind = 0;
-  char16_t hint[3] = {};  // next two code units of a following code, zero-terminated
+  uint8_t codeLength = 0;    // code (or word, or map key) bytes
+  uint8_t phraseLength = 0;  // phrase (or map value) bytes; 0 for word records
+  char16_t hint[3] = {};     // next two code units of a following code, zero-terminated
 };
 
 struct PageSlot {
   int candidate = -1;  // index into CandidateList::entries
   uint16_t displayLength = 0;
   uint16_t outputLength = 0;
-  bool hasOutput = false;  // output differs from display (phrase command, conversion)
+  bool hasOutput = false;        // output differs from display (phrase command, conversion)
+  uint32_t commitKind = 0x1000;  // what committing the slot is (CommitKind)
   char16_t display[kMaxTextUnits + 1] = {};
   char16_t output[kMaxTextUnits + 1] = {};
 };
@@ -172,6 +179,7 @@ struct InputContext {
   bool processingKey = false;
   HostEvents* host = nullptr;
   platform::Desktop* desktop = nullptr;
+  bool tsfHost = false;  // the TSF text service drives this context (action order differs)
 
   PendingKey pending;
   PendingKey queued;  // kept while an erase is pending
@@ -215,7 +223,7 @@ struct InputContext {
   AssociationState association;
   GuideState guide;
 
-  int softKeyboardLayout = 0;
+  int softKeyboardLayout = 0;  // 0 none, 1..13 (mode bit 5 set while one is active)
   uint32_t osVersion = 0;
 
   uint8_t guid[16] = {};
@@ -245,6 +253,7 @@ struct ContextOptions {
   std::u16string_view guidText;  // the input method's GUID string, "{...}"
   platform::Desktop* desktop = nullptr;
   HostEvents* host = nullptr;
+  bool tsfHost = false;
 };
 
 // The input method's own GUID string (string resource 1 of the module).

@@ -1,0 +1,140 @@
+// The code buffer and its display: inserting, editing, resetting, and the composition text.
+#include "engine/association.h"
+#include "engine/context_resources.h"
+#include "engine/guide_mode.h"
+#include "engine/input_context.h"
+#include "engine/text_buffer.h"
+#include "settings/field_access.h"
+#include "settings/key_slot.h"
+
+namespace kal::engine {
+
+namespace lo = settings::layout;
+
+bool InsertCodeChar(InputContext& context) {
+  const char16_t ch = context.pending.text[0];
+  if (ch == 0 || context.codeLength >= kMaxCodeUnits) return false;
+  if (context.cursor < 0 || context.cursor > context.codeLength)
+    context.cursor = context.codeLength;
+  for (int i = context.codeLength; i > context.cursor; --i) context.code[i] = context.code[i - 1];
+  context.code[context.cursor] = ch;
+  ++context.codeLength;
+  ++context.cursor;
+  context.code[context.codeLength] = 0;
+  return true;
+}
+
+void BuildCompositionText(InputContext& context) {
+  char16_t* out = context.composition;
+  int length = 0;
+  int cursor = 0;
+  const CandidateList& list = context.candidates;
+  const settings::ImeGroup ime = Ime(context);
+  if (context.guide.mode != 0) {
+    length = GuideDisplayText(context, out, kMaxTextUnits);
+    length += CopyUnits(context.code, context.codeLength, out + length, kMaxTextUnits - length);
+    cursor = length;
+  } else if ((ime.Options() & lo::options::kTsfEmbedFirst) && list.selection >= 0 &&
+             list.selection < list.onPage) {
+    const PageSlot& slot = list.slots[list.selection];
+    length = CopyUnits(slot.display, slot.displayLength, out, kMaxTextUnits);
+    cursor = length;
+  } else if (ime.Features() & lo::features::kUseKeyRoots) {
+    const uint8_t* data = ime.Data();
+    for (int i = 0; i < context.codeLength && i < kMaxTextUnits; ++i) {
+      char16_t unit = context.code[i];
+      const auto slot = settings::KeySlotFromChar(unit);
+      if (slot && *slot < lo::ime::kKeyRootCount) {
+        const char16_t root = static_cast<char16_t>(
+            settings::LoadU16(data, lo::ime::kKeyRootTable + *slot * lo::ime::kKeyRootChars * 2));
+        if (root != 0) unit = root;
+      }
+      out[length++] = unit;
+    }
+    cursor = context.cursor;
+  } else {
+    length = CopyUnits(context.code, context.codeLength, out, kMaxTextUnits);
+    cursor = context.cursor;
+  }
+  for (int i = 0; i < length; ++i) {
+    if (out[i] < 0x20) out[i] = static_cast<char16_t>(0xFF00 + out[i]);
+  }
+  out[length] = 0;
+  context.compositionLength = length;
+  context.compositionCursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
+}
+
+SearchOutcome EditCode(InputContext& context, EditKey key) {
+  const GuideAnswer guide = GuideKey(context, static_cast<int>(key));
+  if (guide == GuideAnswer::Searched) return SearchOutcome::Normal;
+  if (guide == GuideAnswer::Swallowed) return SearchOutcome::Normal;
+  int& cursor = context.cursor;
+  int& length = context.codeLength;
+  switch (key) {
+    case EditKey::Backspace:
+      if (cursor > 0) {
+        for (int i = cursor - 1; i < length - 1; ++i) context.code[i] = context.code[i + 1];
+        --length;
+        --cursor;
+      }
+      break;
+    case EditKey::Delete:
+      if (cursor < length) {
+        for (int i = cursor; i < length - 1; ++i) context.code[i] = context.code[i + 1];
+        --length;
+      }
+      break;
+    case EditKey::Left:
+      if (cursor > 0 && cursor > context.guide.position) --cursor;
+      break;
+    case EditKey::Right:
+      if (cursor < length) ++cursor;
+      break;
+    case EditKey::Home:
+      cursor = 0;
+      break;
+    case EditKey::End:
+      cursor = length;
+      break;
+  }
+  context.code[length] = 0;
+  return SearchCode(context);
+}
+
+void ResetComposition(InputContext& context) {
+  context.modes &=
+      ~(kModeTempEnglishNumbers | kModeTempEnglishWord | kModeTempEnglish | kModeAssociation);
+  context.codeLength = 0;
+  context.cursor = 0;
+  context.code[0] = 0;
+  context.compositionLength = 0;
+  context.compositionCursor = 0;
+  context.composition[0] = 0;
+  context.commitKind = 0;
+  context.commitLength = 0;
+  context.commitText[0] = 0;
+  CandidateList& list = context.candidates;
+  list.count = 0;
+  list.pageFirst = 0;
+  list.pageLast = -1;
+  list.onPage = 0;
+  list.selection = 0;
+  context.association.englishKeyLength = 0;
+  context.association.englishKey[0] = 0;
+  ResetGuideCode(context);
+}
+
+void OpenComposition(InputContext& context) {
+  if (context.compositionOpen) return;
+  context.compositionOpen = true;
+  if (context.host) context.host->CompositionStarted(context);
+}
+
+void CloseComposition(InputContext& context) {
+  ResetComposition(context);
+  if (!context.compositionOpen) return;
+  context.compositionOpen = false;
+  if (context.host) context.host->CompositionEnded(context);
+}
+
+}  // namespace kal::engine

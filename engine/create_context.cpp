@@ -1,0 +1,117 @@
+// Creating and destroying an input context: the registry values, the store, the signature of
+// main.kmg, the four settings groups and the boot stamp of the temporary words.
+#include <cstring>
+
+#include "engine/context_resources.h"
+#include "engine/guide_mode.h"
+#include "engine/input_context.h"
+#include "engine/learning.h"
+#include "engine/punctuation.h"
+#include "engine/text_buffer.h"
+#include "settings/boot_stamp.h"
+#include "settings/guid_text.h"
+#include "store/changes.h"
+#include "store/table_layout.h"
+
+namespace kal::engine {
+
+namespace {
+
+void CopyText(std::u16string_view from, char16_t* out, size_t capacity) {
+  const size_t n = from.size() < capacity ? from.size() : capacity;
+  for (size_t i = 0; i < n; ++i) out[i] = from[i];
+  out[n] = 0;
+}
+
+bool MainTableBelongsTo(const store::CodeTable& main, const settings::GuidBytes& guid) {
+  if (!store::InView(main, store::kGuidOffset, 16) || !store::InView(main, store::kMarkOffset, 2)) {
+    return false;
+  }
+  return std::memcmp(main.view + store::kGuidOffset, guid.data(), 16) == 0 &&
+         store::LoadU16(main.view + store::kMarkOffset) == store::kFormatMark;
+}
+
+}  // namespace
+
+InputContext::~InputContext() {
+  if (resources != nullptr) {
+    store::CloseStore(resources->store);
+    delete resources;
+    resources = nullptr;
+  }
+}
+
+void DestroyInputContext(InputContext* context) { delete context; }
+
+InputContextPtr CreateInputContext(const ContextOptions& options) {
+  const auto locations = settings::ReadInstallLocations(options.guidText);
+  if (!locations) return nullptr;
+  ContextLocation location;
+  location.dataFolder = locations->dataLocation;
+  location.installFolder = locations->installLocation;
+  location.imeName = locations->imeName;
+  return CreateInputContextAt(location, options);
+}
+
+InputContextPtr CreateInputContextAt(const ContextLocation& location,
+                                     const ContextOptions& options) {
+  const auto guidText = settings::NormalizeGuidText(options.guidText);
+  if (!guidText) return nullptr;
+  const auto guid = settings::ParseGuidText(*guidText);
+  if (!guid) return nullptr;
+  if (location.dataFolder.empty() || location.dataFolder.size() > 260 ||
+      location.imeName.size() > 56 || location.installFolder.size() > 260) {
+    return nullptr;
+  }
+
+  auto resources = std::make_unique<ContextResources>();
+  resources->locations.imeName = location.imeName;
+  resources->locations.installLocation = settings::WithTrailingSeparator(location.installFolder);
+  resources->locations.dataLocation = settings::WithTrailingSeparator(location.dataFolder);
+
+  auto store = store::OpenStore(platform::PathFromUtf16(resources->locations.dataLocation));
+  if (!store) return nullptr;
+  resources->store = std::move(*store);
+  store::Store& opened = resources->store;
+  auto fail = [&]() -> InputContextPtr {
+    store::CloseStore(opened);
+    return nullptr;
+  };
+  if (!opened.main || !MainTableBelongsTo(*opened.main, *guid)) return fail();
+  if (!opened.config || opened.config->IsEmpty()) return fail();
+  const auto bound =
+      settings::BindSettings(std::span<uint8_t>(opened.config->view, opened.config->size));
+  if (!bound) return fail();
+  resources->settings = *bound;
+  if (resources->settings.Soft().Guid() != *guid) return fail();
+
+  InputContextPtr context(new InputContext);
+  context->desktop = options.desktop;
+  context->host = options.host;
+  context->tsfHost = options.tsfHost;
+  std::memcpy(context->guid, guid->data(), 16);
+  CopyText(*guidText, context->guidText, 40);
+  CopyText(location.imeName, context->imeName, 56);
+  CopyText(resources->locations.dataLocation, context->dataFolder, 260);
+  CopyText(resources->locations.installLocation, context->installFolder, 260);
+  context->resources = resources.release();
+
+  // Temporary words live until the computer restarts.
+  if (context->resources->store.temp) {
+    settings::ClearTemporaryWordsAfterReboot(WriteIme(*context), true, settings::CurrentBootStamp(),
+                                             [&]() {
+                                               ResetTemporaryWords(*context);
+                                               return true;
+                                             });
+  }
+  ResetPunctuationToggles();
+  ResetComposition(*context);
+  return context;
+}
+
+void ResetTemporaryWords(InputContext& context) {
+  if (context.resources == nullptr || !context.resources->store.temp) return;
+  store::ResetTempTable(*context.resources->store.temp);
+}
+
+}  // namespace kal::engine
