@@ -138,7 +138,8 @@ std::u16string Format(std::u16string_view pattern, std::initializer_list<std::u1
   std::u16string out;
   auto arg = args.begin();
   for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == u'%' && i + 1 < pattern.size() && arg != args.end()) {
+    if (pattern[i] == u'%' && i + 1 < pattern.size() &&
+        (pattern[i + 1] == u's' || pattern[i + 1] == u'd') && arg != args.end()) {
       out += *arg++;
       ++i;
     } else {
@@ -205,7 +206,7 @@ size_t BuildMainTable(std::u16string text, const platform::Path& out, const Prog
     const size_t phraseBytes = Utf8Length(phrase);
     if (codeBytes == 0 || phraseBytes == 0 || phraseBytes > kMaxBuiltPhraseBytes) {
       ++report.badEntries;
-      ReportText(progress, Format(u"格式错误的词条定义: % %",
+      ReportText(progress, Format(u"格式错误的词条定义: %s %s",
                                   {std::u16string(phrase), std::u16string(code)}));
       continue;
     }
@@ -219,8 +220,8 @@ size_t BuildMainTable(std::u16string text, const platform::Path& out, const Prog
   }
   report.recordBytes = records.size();
   ReportText(progress,
-             Format(u"　　码表信息: \r\n　　  码表大小: %字节\r\n　　  原始码表行数: %\r\n　　  "
-                    u"有效编码行数: %",
+             Format(u"　　码表信息: \r\n　　  码表大小: %d字节\r\n　　  原始码表行数: %d\r\n　　  "
+                    u"有效编码行数: %d",
                     {Decimal(records.size()), Decimal(report.rawLines), Decimal(unique)}));
 
   // Header, zero prefix table, N index slots and 4 spare bytes, then the records.
