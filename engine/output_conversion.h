@@ -1,12 +1,23 @@
 // Simplified/traditional conversion of candidates on output.
 //
-// The switches are implemented here (they are plain settings bits). Building converted page
-// slots is a seam filled by the conversion work that follows the composition engine.
+// Two IME option bits switch it: convert to traditional (traditional.kms) and convert to
+// simplified (simplified.kms); traditional is tested first. While a conversion is on and its map
+// is open, every phrase candidate is shown converted: a word the map holds gives one page slot
+// per value (its output text the value, its display "value(word)" when they differ); a longer
+// word without an entry is converted character by character; a single character without one is
+// shown as it is. Committing a slot outputs its converted text.
 #pragma once
+
+#include <cstdint>
+
+namespace kal::store {
+struct CodeTable;
+}
 
 namespace kal::engine {
 
 struct InputContext;
+struct Candidate;
 
 // "上屏转换 - 繁体" / "上屏转换 - 简体": toggles one conversion; switching traditional on also
 // switches simplified off.
@@ -14,8 +25,19 @@ void ToggleOutputConversion(InputContext& context, bool toTraditional);
 void SetOutputConversion(InputContext& context, bool toTraditional, bool on);
 bool OutputConversionOn(const InputContext& context, bool toTraditional);
 
-// Fills page slots from candidate `candidateIndex` with converted displays, starting at page
-// slot `firstSlot`; returns the number of slots filled, 0 when no conversion applies. Today: 0.
-int ConvertDisplay(InputContext& context, int candidateIndex, int firstSlot);
+// The map the conversion in force uses, or null when none is on or its map is not open.
+const store::CodeTable* ActiveConversionMap(const InputContext& context);
+
+// Gives every phrase candidate with several converted forms one list entry per form (copies of
+// the candidate right after it, so paging, counting and the unique-candidate rule see one entry
+// per choice). Call after ordering, before the first page is built; does nothing while no
+// conversion is in force. The list never grows beyond its capacity.
+void ExpandConvertedCandidates(InputContext& context);
+
+// Fills page slot `slot` (index into CandidateList::slots) with the converted display and
+// output of candidate `candidateIndex`. Returns the number of slots filled: 1, or 0 when no
+// conversion applies (none in force, not a phrase candidate, a phrase command, or a single
+// character the map does not hold), in which case the caller fills the slot as usual.
+int ConvertDisplay(InputContext& context, int candidateIndex, int slot);
 
 }  // namespace kal::engine
