@@ -1,0 +1,129 @@
+// Small builders for store tests: records from text, sorted table images, table files.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "store/changes.h"
+#include "store/code_table.h"
+#include "store/new_table.h"
+#include "store/search.h"
+#include "store/table_layout.h"
+
+namespace kal::store::fixture {
+
+inline Key K(std::string_view bytes) {
+  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// An entry record from a packed code and a UTF-8 phrase.
+inline RecordBytes Entry(std::string_view code, std::string_view phrase, uint32_t flags = 0) {
+  return *MakeEntryFromParts(flags, K(code), K(phrase));
+}
+
+// A word record (flags, length, word) as engl.kmg holds them.
+inline RecordBytes Word(std::string_view word, uint32_t flags = 0) {
+  RecordBytes record(5 + word.size());
+  StoreU32(record.data(), flags);
+  record[4] = uint8_t(word.size());
+  std::copy(word.begin(), word.end(), record.begin() + 5);
+  return record;
+}
+
+// A string-map record: rest length, key length, key, NUL, value, NUL.
+inline RecordBytes MapEntry(std::string_view key, std::string_view value) {
+  RecordBytes record(4 + 1 + key.size() + 1 + value.size() + 1, 0);
+  StoreU32(record.data(), uint32_t(record.size() - 4));
+  record[4] = uint8_t(key.size());
+  std::copy(key.begin(), key.end(), record.begin() + 5);
+  std::copy(value.begin(), value.end(), record.begin() + 5 + key.size() + 1);
+  return record;
+}
+
+// Image of a table holding records in the given order.
+inline std::vector<uint8_t> Image(uint32_t kind, const std::vector<RecordBytes>& records) {
+  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
+  return MakeTableImage(kind, spans);
+}
+
+// Image of an entry table with the records sorted as the store sorts them.
+inline std::vector<uint8_t> SortedImage(std::vector<RecordBytes> records,
+                                        uint32_t kind = kKindCodeTable) {
+  std::sort(records.begin(), records.end(), [](const RecordBytes& a, const RecordBytes& b) {
+    return CompareRecords(a.data(), b.data()) < 0;
+  });
+  return Image(kind, records);
+}
+
+// Moves the record area up by extra bytes, widening the free gap in front of it.
+inline std::vector<uint8_t> WithGap(std::vector<uint8_t> image, uint32_t extra) {
+  const uint32_t start = LoadU32(image.data());
+  const uint32_t count = LoadU32(image.data() + kCountOffset);
+  image.insert(image.begin() + start, extra, 0);
+  StoreU32(image.data(), start + extra);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* slot = image.data() + kOffsetTableOffset + 4 * i;
+    StoreU32(slot, LoadU32(slot) + extra);
+  }
+  return image;
+}
+
+// A private-copy table of exactly these bytes (no padding), so that the sanitizer sees every
+// read past the end.
+inline std::unique_ptr<CodeTable> ExactTable(std::vector<uint8_t> bytes) {
+  auto table = std::make_unique<CodeTable>();
+  table->copy = std::move(bytes);
+  table->view = table->copy.empty() ? nullptr : table->copy.data();
+  table->size = table->copy.size();
+  return table;
+}
+
+inline std::unique_ptr<CodeTable> MappedTable(const platform::Path& path,
+                                              const std::vector<uint8_t>& image) {
+  if (!platform::WriteFileBytes(path, image)) return nullptr;
+  return OpenTable(path);
+}
+
+// (code, phrase) of every record in a range, in index order.
+inline std::vector<std::pair<std::string, std::string>> Entries(const CodeTable& table,
+                                                                Range range) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (uint32_t i = range.first; i < range.end; ++i) {
+    if (auto e = EntryAt(table, i)) out.emplace_back(e->CodeText(), e->PhraseText());
+  }
+  return out;
+}
+
+// Records of a range whose code equals code, as callers re-test them.
+inline std::vector<std::string> PhrasesWithCode(const CodeTable& table, Range range,
+                                                std::string_view code) {
+  std::vector<std::string> out;
+  for (uint32_t i = range.first; i < range.end; ++i) {
+    if (auto e = EntryAt(table, i); e && e->CodeText() == code) out.emplace_back(e->PhraseText());
+  }
+  return out;
+}
+
+// True when every record is readable and the offset table is in record order.
+inline bool IsSorted(const CodeTable& table) {
+  const uint32_t count = EntryCount(table);
+  for (uint32_t i = 0; i + 1 < count; ++i) {
+    auto a = EntryAt(table, i);
+    auto b = EntryAt(table, i + 1);
+    if (!a || !b || CompareEntries(a->CodeField(), b->CodeField()) > 0) return false;
+  }
+  return true;
+}
+
+inline std::vector<uint32_t> StoredPrefixTable(const CodeTable& table) {
+  std::vector<uint32_t> values(kPrefixTableEntries);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = PrefixValue(table, i);
+  return values;
+}
+
+}  // namespace kal::store::fixture
