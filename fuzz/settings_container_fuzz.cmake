@@ -1,0 +1,1 @@
+kal_fuzzer(settings_container LIBS kal_settings)
