@@ -1,0 +1,32 @@
+#include <windows.h>
+
+#include "host/win32/module.h"
+#include "host/win32/ui_class.h"
+
+namespace kal::host::win32 {
+
+namespace {
+HINSTANCE g_instance = nullptr;
+}  // namespace
+
+HINSTANCE ModuleInstance() { return g_instance; }
+
+}  // namespace kal::host::win32
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  using namespace kal::host::win32;
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      g_instance = instance;
+      break;
+    case DLL_PROCESS_DETACH:
+      // On FreeLibrary (reserved is null) the classes of a DLL stay registered with a window
+      // procedure in unmapped code; a later load would find the stale class. At process exit
+      // there is nothing to tidy.
+      if (!reserved) UnregisterUiClass();
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
