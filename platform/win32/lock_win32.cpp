@@ -1,4 +1,6 @@
 #include <windows.h>
+// windows.h first: sddl.h relies on its types.
+#include <sddl.h>
 
 #include <cstdint>
 #include <string>
@@ -34,11 +36,39 @@ std::wstring MutexNameFor(const Path& protectedFile) {
   return name;
 }
 
+// The module runs in elevated, normal and low-integrity processes alike; whichever makes the
+// mutex first must not lock the others out. Everyone and all app packages may wait on it and
+// release it, and the low label lets low-integrity processes do so too.
+class OpenMutexSecurity {
+ public:
+  OpenMutexSecurity() {
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"D:(A;;0x00100001;;;WD)(A;;0x00100001;;;AC)S:(ML;;NW;;;LW)", SDDL_REVISION_1,
+            &descriptor_, nullptr)) {
+      attributes_.nLength = sizeof(attributes_);
+      attributes_.lpSecurityDescriptor = descriptor_;
+      attributes_.bInheritHandle = FALSE;
+    }
+  }
+  ~OpenMutexSecurity() {
+    if (descriptor_) LocalFree(descriptor_);
+  }
+  OpenMutexSecurity(const OpenMutexSecurity&) = delete;
+  OpenMutexSecurity& operator=(const OpenMutexSecurity&) = delete;
+  // Null (default security) when the descriptor could not be made.
+  SECURITY_ATTRIBUTES* Get() { return descriptor_ ? &attributes_ : nullptr; }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
 }  // namespace
 
 CrossProcessLock::CrossProcessLock(const Path& protectedFile) {
   const std::wstring name = MutexNameFor(protectedFile);
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  OpenMutexSecurity security;
+  HANDLE mutex = CreateMutexW(security.Get(), FALSE, name.c_str());
   // A mutex made by a process with a stricter security context may still be opened.
   if (!mutex) mutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
   mutex_ = mutex;
