@@ -1,7 +1,9 @@
 #include "tabletools/batch_add.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -127,6 +129,7 @@ class BatchAdder {
       throttle.Step(placed, pending_.size());
     }
     store::StoreU32(main_.view + store::kRecordAreaStartOffset, static_cast<uint32_t>(start));
+    MergeNewOffsets(count, placed);
     store::StoreU32(main_.view + store::kCountOffset, static_cast<uint32_t>(count + placed));
     store::SortTable(main_, store::CompareEntries);
     store::RebuildPrefixTable(main_, store::CompareKeys);
@@ -134,6 +137,29 @@ class BatchAdder {
   }
 
   size_t PendingCount() const { return pending_.size(); }
+
+ private:
+  // Merges the offsets of the new records (index slots count.. count + added - 1) into the
+  // sorted index. The store's Shell sort then only confirms the order, where 100 000 offsets
+  // appended to a million would cost it many passes of exchanges.
+  void MergeNewOffsets(size_t count, size_t added) {
+    const uint8_t* view = main_.view;
+    const auto slot = [this](size_t i) { return main_.view + store::kOffsetTableOffset + 4 * i; };
+    const auto less = [view](uint32_t a, uint32_t b) {
+      return store::CompareEntries(view + a + store::kFlagsSize, view + b + store::kFlagsSize) < 0;
+    };
+    std::vector<uint32_t> old(count), fresh(added);
+    for (size_t i = 0; i < count; ++i) old[i] = store::LoadU32(slot(i));
+    for (size_t i = 0; i < added; ++i) fresh[i] = store::LoadU32(slot(count + i));
+    std::sort(fresh.begin(), fresh.end(), less);
+    std::vector<uint32_t> merged;
+    merged.reserve(count + added);
+    std::merge(old.begin(), old.end(), fresh.begin(), fresh.end(), std::back_inserter(merged),
+               less);
+    for (size_t i = 0; i < merged.size(); ++i) store::StoreU32(slot(i), merged[i]);
+  }
+
+ public:
   std::u16string TakeReport() { return std::move(report_); }
   size_t ReportLines() const { return reportLines_; }
 

@@ -9,6 +9,7 @@
 #include "store/record_ops.h"
 #include "store/table_layout.h"
 #include "tabletools/entry_text.h"
+#include "tabletools/record_order.h"
 #include "tabletools/text_decode.h"
 #include "tabletools/text_header.h"
 #include "tabletools/text_lines.h"
@@ -109,19 +110,27 @@ size_t RemoveDuplicates(const std::u16string& text, std::vector<Slot>& slots,
   };
   size_t capacity = 16;
   while (capacity < slots.size() * 2) capacity *= 2;
-  constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> table(capacity, kEmpty);
+  // Each cell holds a slot index and 32 bits of its hash, so that most probes settle without
+  // reading the text.
+  struct Cell {
+    uint32_t slot = std::numeric_limits<uint32_t>::max();
+    uint32_t hash = 0;
+  };
+  std::vector<Cell> table(capacity);
   const std::hash<std::u16string_view> hash;
   size_t duplicates = 0;
   for (size_t i = 0; i < slots.size(); ++i) {
     Slot& slot = slots[i];
-    const size_t h = hash(code(slot)) * 31 + hash(phrase(slot));
+    const uint64_t h = uint64_t{hash(code(slot))} * 0x9E3779B97F4A7C15ull ^ hash(phrase(slot));
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
     for (size_t probe = h & (capacity - 1);; probe = (probe + 1) & (capacity - 1)) {
-      if (table[probe] == kEmpty) {
-        table[probe] = static_cast<uint32_t>(i);
+      Cell& cell = table[probe];
+      if (cell.slot == std::numeric_limits<uint32_t>::max()) {
+        cell = {static_cast<uint32_t>(i), tag};
         break;
       }
-      const Slot& other = slots[table[probe]];
+      if (cell.hash != tag) continue;
+      const Slot& other = slots[cell.slot];
       if (code(other) == code(slot) && phrase(other) == phrase(slot)) {
         slot.kept = false;
         slot.flags = 0;
@@ -188,7 +197,7 @@ size_t BuildMainTable(std::u16string text, const platform::Path& out, const Prog
   const size_t unique = slots.size() - report.duplicates;
   report.uniqueEntries = unique;
 
-  // Encode the kept entries once, in text order, straight into the record area.
+  // Encode the kept entries once, in text order.
   throttle.Restart();
   std::vector<uint8_t> records;
   records.reserve(slots.size() * 24);
@@ -237,11 +246,17 @@ size_t BuildMainTable(std::u16string text, const platform::Path& out, const Prog
   std::memcpy(h + store::kLettersYnOffset, "YN", 2);
   std::memcpy(h + store::kLettersSnOffset, "SN", 2);
   store::StoreU32(h + store::kBuilderValueOffset, store::kBuilderValue);
-  for (size_t i = 0; i < recordStarts.size(); ++i) {
-    store::StoreU32(h + store::kOffsetTableOffset + 4 * i,
-                    static_cast<uint32_t>(recordAreaStart + recordStarts[i]));
+  // Records go into the file in table order rather than text order: the store's Shell sort
+  // then finds the index ordered and its passes, like later lookups, walk memory in sequence.
+  const std::vector<uint32_t> ordered = InTableOrder(records, recordStarts);
+  size_t at = recordAreaStart;
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    store::StoreU32(h + store::kOffsetTableOffset + 4 * i, static_cast<uint32_t>(at));
+    const uint8_t* record = records.data() + ordered[i];
+    const size_t size = store::kFlagsSize + 1 + record[4] + 1 + record[5 + record[4]];
+    std::memcpy(h + at, record, size);
+    at += size;
   }
-  std::memcpy(h + recordAreaStart, records.data(), records.size());
   report.written = recordStarts.size();
   records = {};
   text = {};
