@@ -1,4 +1,5 @@
 // Insertions into entry tables: append, place, sort, and the prefix table.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -116,14 +117,29 @@ std::vector<uint32_t> ComputePrefixTable(const CodeTable& table, Comparator comp
     const uint8_t c1 = static_cast<uint8_t>(first);
     const uint8_t one[1] = {c1};
     const Range whole = FindPrefixRange(table, one, 1, comparator);
-    values[size_t{c1} * 128] = whole.first;
-    values[size_t{c1} * 128 + 1] = whole.end;
+    uint32_t* row = values.data() + size_t{c1} * 128;
+    row[0] = whole.first;
+    row[1] = whole.end;
+    // The range of the pair c1 c2 runs from the insertion index of c1 (c2 - 1) 0xF0 to that of
+    // c1 c2 0xF0. In a sorted table both lie inside the range of c1 (every key starting with c1
+    // inserts there), and neighbouring pairs share a boundary: each boundary is searched once,
+    // inside the range of c1 only. The values equal those of whole-table searches.
+    int64_t boundary[128];
+    std::fill(std::begin(boundary), std::end(boundary), -1);
+    const auto boundaryAfter = [&](uint8_t c2) -> uint32_t {
+      if (whole.Empty()) return whole.first;
+      if (boundary[c2] < 0) {
+        const uint8_t key[4] = {3, c1, c2, 0xF0};
+        const int32_t position = SearchWindow(table, key, whole.first, whole.end, comparator);
+        boundary[c2] = position > 0 ? position - 1 : -int64_t{position};
+      }
+      return static_cast<uint32_t>(boundary[c2]);
+    };
     for (const char second : kIndexAlphabet) {
       const uint8_t c2 = static_cast<uint8_t>(second);
-      const uint8_t two[2] = {c1, c2};
-      const Range pair = FindPrefixRange(table, two, 2, comparator);
-      values[size_t{c1} * 128 + c2] = pair.first;
-      values[size_t{c1} * 128 + c2 + 1] = pair.end;
+      const uint32_t pairFirst = boundaryAfter(uint8_t(c2 - 1));
+      row[c2] = pairFirst;
+      row[c2 + 1] = std::max(pairFirst, boundaryAfter(c2));
     }
   }
   return values;

@@ -137,7 +137,7 @@ TEST(AddEntry, UsualSequenceKeepsOrderAndPrefixTable) {
   for (const CodeTable* t : {table.get(), reopened.get()}) {
     EXPECT_EQ(EntryCount(*t), 302u);
     EXPECT_TRUE(fixture::IsSorted(*t));
-    EXPECT_EQ(fixture::StoredPrefixTable(*t), ComputePrefixTable(*t));
+    EXPECT_EQ(fixture::StoredPrefixTable(*t), fixture::ReferencePrefixTable(*t));
     for (const auto& [code, phrase] : words) {
       uint8_t packed[256];
       const size_t n = PackCode(code, packed, sizeof packed);
@@ -180,6 +180,7 @@ TEST(PrefixTable, RebuildOverTheIndexAlphabet) {
   EXPECT_EQ(T(0x7F, 0), 0u);  // not in the alphabet
   // A rebuild after damage restores the same table.
   const auto expected = fixture::StoredPrefixTable(*table);
+  EXPECT_EQ(expected, fixture::ReferencePrefixTable(*table));
   WriteU32(*table, kPrefixTableOffset + ('a' * 128) * 4, 99);
   RebuildPrefixTable(*table);
   EXPECT_EQ(fixture::StoredPrefixTable(*table), expected);

@@ -79,7 +79,7 @@ TEST(ConcurrentWriters, EveryWordArrivesAndTheTableStaysSound) {
   ASSERT_TRUE(table);
   EXPECT_EQ(EntryCount(*table), 2u + kWriters * kWordsEach);
   EXPECT_TRUE(fixture::IsSorted(*table));
-  EXPECT_EQ(fixture::StoredPrefixTable(*table), ComputePrefixTable(*table));
+  EXPECT_EQ(fixture::StoredPrefixTable(*table), fixture::ReferencePrefixTable(*table));
   for (int writer = 0; writer < kWriters; ++writer) {
     for (int i = 0; i < kWordsEach; ++i) {
       const std::string code = platform::Utf16ToUtf8(WriterCode(writer, i));

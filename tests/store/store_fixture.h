@@ -126,4 +126,22 @@ inline std::vector<uint32_t> StoredPrefixTable(const CodeTable& table) {
   return values;
 }
 
+// The prefix table by its definition: every pair searched over the whole table.
+inline std::vector<uint32_t> ReferencePrefixTable(const CodeTable& table) {
+  std::vector<uint32_t> values(kPrefixTableEntries, 0);
+  for (const char c1 : kIndexAlphabet) {
+    const uint8_t one[1] = {uint8_t(c1)};
+    const Range whole = FindPrefixRange(table, one, 1);
+    values[uint8_t(c1) * 128] = whole.first;
+    values[uint8_t(c1) * 128 + 1] = whole.end;
+    for (const char c2 : kIndexAlphabet) {
+      const uint8_t two[2] = {uint8_t(c1), uint8_t(c2)};
+      const Range pair = FindPrefixRange(table, two, 2);
+      values[uint8_t(c1) * 128 + uint8_t(c2)] = pair.first;
+      values[uint8_t(c1) * 128 + uint8_t(c2) + 1] = pair.end;
+    }
+  }
+  return values;
+}
+
 }  // namespace kal::store::fixture

@@ -1,0 +1,1 @@
+kal_bench(store LIBS kal_store)

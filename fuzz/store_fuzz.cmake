@@ -1,0 +1,1 @@
+kal_fuzzer(store LIBS kal_store)

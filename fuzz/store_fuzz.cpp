@@ -1,0 +1,122 @@
+// Any bytes as a code table: every search and change must stay inside the table's bytes.
+//
+// The first input byte picks how the rest becomes a file: taken as it is (mostly refused by the
+// frame check), or spread into a table frame (header from the input, a few prefix values, then
+// offset table and records from the input) so that the searches and changes get to run.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/changes.h"
+#include "store/code_table.h"
+#include "store/search.h"
+#include "store/table_layout.h"
+
+namespace {
+
+using namespace kal::store;
+
+volatile size_t g_sink = 0;
+
+std::vector<uint8_t> Frame(uint8_t mode, const uint8_t* data, size_t size) {
+  std::vector<uint8_t> image(kOffsetTableOffset, 0);
+  const size_t header = std::min(size, kHeaderSize);
+  std::memcpy(image.data(), data, header);
+  data += header;
+  size -= header;
+  // A handful of prefix values: slot (2 bytes), value (2 bytes).
+  const size_t pairs = std::min<size_t>(size / 4, mode >> 4);
+  for (size_t i = 0; i < pairs; ++i, data += 4, size -= 4) {
+    const size_t slot = LoadU16(data) % kPrefixTableEntries;
+    StoreU32(image.data() + kPrefixTableOffset + slot * 4, LoadU16(data + 2));
+  }
+  const size_t restAt = image.size();
+  image.insert(image.end(), data, data + size);
+  static constexpr uint32_t kKinds[] = {kKindCodeTable, kKindTemp, kKindStringMap, kKindWordList};
+  if (mode & 2) StoreU32(image.data() + kKindOffset, kKinds[(mode >> 2) & 3]);
+  if (mode & 4) {
+    // A count that fits, and offsets turned into positions inside the rest of the input.
+    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(size / 8, 64));
+    StoreU32(image.data() + kCountOffset, count);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint8_t* slot = image.data() + restAt + 4 * i;
+      StoreU32(slot, static_cast<uint32_t>(restAt + LoadU32(slot) % (size + 1)));
+    }
+  }
+  if (mode & 8) StoreU32(image.data(), static_cast<uint32_t>(image.size() - (size / 2)));
+  return image;
+}
+
+// A private table over exactly these bytes: a read one byte past the end is caught.
+std::unique_ptr<CodeTable> ExactTable(std::vector<uint8_t> bytes) {
+  auto table = std::make_unique<CodeTable>();
+  bytes.shrink_to_fit();
+  table->copy = std::move(bytes);
+  table->view = table->copy.empty() ? nullptr : table->copy.data();
+  table->size = table->copy.size();
+  return table;
+}
+
+void Exercise(CodeTable& table, const std::string& key) {
+  const Key k(reinterpret_cast<const uint8_t*>(key.data()), key.size());
+  size_t sum = 0;
+  for (const Range range : {FindExact(table, k), FindPrefix(table, k),
+                            FindPrefixRange(table, k, key.size() / 2), FindWordRange(table, k)}) {
+    if (range.end > EntryCount(table)) __builtin_trap();
+    for (uint32_t i = range.first; i < range.end && i < range.first + 16; ++i) {
+      if (auto e = EntryAt(table, i)) sum += e->Flags() + e->phrase.size();
+    }
+  }
+  for (const MapRecord& record : MapLookupUtf8(table, key)) sum += record.value.size();
+  const uint32_t count = std::min<uint32_t>(EntryCount(table), 256);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (auto w = WordAt(table, i)) sum += w->code.size();
+    if (auto m = MapRecordAt(table, i)) sum += m->key.size();
+    if (auto g = GuideAt(table, i)) {
+      sum += GuideWeight(table, *g);
+      for (uint32_t f = 0; f < g->followCount && f < 16; ++f) {
+        if (auto e = GuideFollowAt(table, *g, f)) sum += e->code.size();
+      }
+      SetGuideWeight(table, *g, 10);
+    }
+  }
+  if (auto first = EntryAt(table, 0)) {
+    SetEntryDeleted(table, *first, true);
+    SetEntryOrder(table, *first, 7);
+  }
+  const auto record = MakeEntryFromParts(0x01000000,
+                                         key.empty() ? Key(reinterpret_cast<const uint8_t*>("a"), 1)
+                                                     : k.first(std::min<size_t>(k.size(), 250)),
+                                         Key(reinterpret_cast<const uint8_t*>("\xE4\xB8\xAD"), 3));
+  if (record) {
+    (void)LocateEntry(table, record->data() + 4);
+    (void)AddRecord(table, *record);
+    (void)AddTempEntry(table, *record);
+  }
+  (void)RemoveEntryAt(table, 0);
+  PlaceLastEntry(table, -1);
+  SortTable(table);
+  RebuildPrefixTable(table);
+  g_sink = sum;  // keeps the reads
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t mode = data[0];
+  const size_t keyLength = std::min<size_t>(data[1] % 6, size - 2);
+  const std::string key(reinterpret_cast<const char*>(data + 2), keyLength);
+  data += 2 + keyLength;
+  size -= 2 + keyLength;
+  std::vector<uint8_t> bytes =
+      (mode & 1) ? std::vector<uint8_t>(data, data + size) : Frame(mode, data, size);
+  // As opened (with the frame check and the private copy's padding) and as raw bytes.
+  if (auto opened = OpenTableFromBytes(bytes)) Exercise(*opened, key);
+  Exercise(*ExactTable(std::move(bytes)), key);
+  return 0;
+}
