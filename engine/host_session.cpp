@@ -72,14 +72,19 @@ uint32_t FamilyOf(uint8_t virtualKey) {
 }
 
 uint32_t HashSlots(const engine::CandidateList& list) {
-  // FNV-1a over the displayed texts: enough to notice that the page shows something else.
+  // FNV-1a over what the page shows (texts and code hints): enough to notice a new page.
   uint32_t h = 2166136261u;
+  auto mix = [&h](uint32_t v) { h = (h ^ v) * 16777619u; };
   for (int i = 0; i < list.onPage && i < engine::kMaxPageSlots; ++i) {
     const auto& slot = list.slots[i];
-    for (int j = 0; j < slot.displayLength && j < engine::kMaxTextUnits; ++j) {
-      h = (h ^ slot.display[j]) * 16777619u;
+    for (int j = 0; j < slot.displayLength && j < engine::kMaxTextUnits; ++j) mix(slot.display[j]);
+    mix(0xFFFFu);
+    if (slot.candidate >= 0 && slot.candidate < std::min(list.count, engine::kMaxCandidates)) {
+      const auto& entry = list.entries[slot.candidate];
+      mix(entry.hint[0]);
+      mix(entry.hint[1]);
+      mix(entry.kind);
     }
-    h = (h ^ 0xFFFFu) * 16777619u;
   }
   return h;
 }
@@ -232,7 +237,7 @@ void HostSession::Flush() {
 // ---- engine::HostEvents --------------------------------------------------------------------
 
 void HostSession::CompositionStarted(InputContext&) {
-  Flush();
+  // Nothing is shown before a composition starts, so there is nothing to flush first.
   Add(NoticeKind::CompositionStarted);
 }
 
@@ -516,21 +521,19 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
     const size_t n = std::min<size_t>(name.size(), engine::kMaxKeyTextUnits);
     std::copy_n(name.data(), n, c.pending.text);
     c.pending.text[n] = 0;
+    engine::NoteArrivingKey(c, c.pending.text[0]);
     taken = DecideTaken();
   }
 
   // Caps Lock may stand for the punctuation switch.
   if (event.virtualKey == vk::kCapsLock && !event.keyUp &&
-      (Features(c) & features::kCapsLockEnglishPunct)) {
-    if (modifiers_.capsLock) {
-      c.modes |= engine::kModeEnglishPunctuation;
+      engine::ApplyCapsLockPunctuation(c, modifiers_.capsLock)) {
+    if (c.modes & engine::kModeEnglishPunctuation) {
       conversionMode_ &= ~conversion::kSymbol;
-      Add(NoticeKind::ConversionModeChanged);
-    } else if (!(c.modes & engine::kModeEnglish)) {
-      c.modes &= ~engine::kModeEnglishPunctuation;
+    } else {
       conversionMode_ |= conversion::kSymbol;
-      Add(NoticeKind::ConversionModeChanged);
     }
+    Add(NoticeKind::ConversionModeChanged);
   }
 
   if (!event.keyUp && !taken) RecordUntakenKey(event);
