@@ -225,9 +225,13 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
     c.codeLength = static_cast<uint8_t>(entry->code.size());
     c.phraseLength = static_cast<uint8_t>(entry->phrase.size());
     if (kind & kKindPhraseBit) {
+      // Decoded here rather than through the store's unpacking, which builds a string.
       char16_t units[256];
-      const int n =
-          static_cast<int>(store::UnpackCode(entry->code, units, sizeof(units) / sizeof(units[0])));
+      const int n = DecodeUtf8(entry->code.data(), static_cast<int>(entry->code.size()), units,
+                               static_cast<int>(sizeof(units) / sizeof(units[0])));
+      for (int k = 0; k < n; ++k) {
+        if (units[k] < 0x20) units[k] = static_cast<char16_t>(units[k] + 0xFF00);
+      }
       if (h < n) c.hint[0] = HintUnit(context, params, units[h]);
       if (h + 1 < n) c.hint[1] = HintUnit(context, params, units[h + 1]);
     }
