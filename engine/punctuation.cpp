@@ -62,6 +62,13 @@ void MoveCaretLeft(InputContext& context, int moves, bool shiftHeld) {
   context.desktop->InjectKeys(keys);
 }
 
+// Replaces the last `count` units the application received by the last output. This key is
+// fully handled by the replacement: nothing waits to be handled again after the erase.
+void EraseReplacing(InputContext& context, int count) {
+  EraseOutput(context, count);
+  context.queued = PendingKey{};
+}
+
 // Ends the composition this commit opened, after the result (if any) went out.
 void FinishCommit(InputContext& context, bool deliverResult) {
   if (deliverResult && context.resultLength > 0 && context.host) {
@@ -107,7 +114,7 @@ void CommitPunctuation(InputContext& context, std::u16string_view keyText) {
         PunctuationText(ime, std::u16string_view(&key, 1), text, kMaxTextUnits);
     SetLastOutput(context, text, replacement.length);
     smart.digitContextKey = 0;
-    EraseOutput(context, 1);
+    EraseReplacing(context, 1);
     FinishCommit(context, false);
     return;
   }
@@ -116,7 +123,7 @@ void CommitPunctuation(InputContext& context, std::u16string_view keyText) {
     const int erased = PunctuationEntryText(ime, key, text, static_cast<int>(std::size(text)));
     SetLastOutput(context, &plain, 1);
     smart.doublePressKey = 0;
-    EraseOutput(context, erased);
+    EraseReplacing(context, erased);
     FinishCommit(context, false);
     return;
   }
