@@ -29,10 +29,10 @@ Column ColumnNamed(std::u16string_view name) {
 
 double ParseWeight(std::u16string_view field) {
   const std::string ascii = platform::Utf16ToUtf8(Trim(field));
-  if (ascii.empty()) return 0;
+  if (ascii.empty()) return RimeEntry::kNoWeight;
   char* end = nullptr;
   const double value = std::strtod(ascii.c_str(), &end);
-  return end == ascii.c_str() ? 0 : value;  // "12.5%" reads as 12.5
+  return end == ascii.c_str() ? RimeEntry::kNoWeight : value;  // "12.5%" reads as 12.5
 }
 
 std::vector<std::u16string_view> SplitTabs(std::u16string_view line) {

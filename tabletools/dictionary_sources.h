@@ -14,7 +14,10 @@ namespace kal::tabletools {
 struct RimeEntry {
   std::u16string text;
   std::u16string code;
-  double weight = 0;  // a plain number or a percentage; 0 when the column is missing
+  // A plain number or a percentage. Missing (rare readings in the pinyin tables) sorts below
+  // every given weight, even "0%".
+  double weight = kNoWeight;
+  static constexpr double kNoWeight = -1;
 };
 
 // The entries below the "..." line that ends the YAML header. The "columns:" list of the header
