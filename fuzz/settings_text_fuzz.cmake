@@ -1,0 +1,1 @@
+kal_fuzzer(settings_text LIBS kal_settings)
