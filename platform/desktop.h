@@ -20,6 +20,7 @@ struct KeyStroke {
 
 enum class MessageBoxStyle { Ok, YesNo, OkCancel };
 enum class MessageBoxAnswer { Ok, Cancel, Yes, No };
+enum class MessageBoxIcon { None, Information, Question, Warning, Error };
 
 class Desktop {
  public:
@@ -30,9 +31,16 @@ class Desktop {
   // Opens a program, document or address; hidden starts the program without a window.
   virtual bool ShellOpen(const std::u16string& file, const std::u16string& parameters,
                          bool hidden) = 0;
-  virtual MessageBoxAnswer ShowMessageBox(const std::u16string& text,
-                                          const std::u16string& caption,
+  virtual MessageBoxAnswer ShowMessageBox(const std::u16string& text, const std::u16string& caption,
                                           MessageBoxStyle style) = 0;
+  // The same with an icon. Desktops that show no icons (recorders, headless) need not override:
+  // the box is then shown without one.
+  virtual MessageBoxAnswer ShowMessageBoxWithIcon(const std::u16string& text,
+                                                  const std::u16string& caption,
+                                                  MessageBoxStyle style, MessageBoxIcon icon) {
+    (void)icon;
+    return ShowMessageBox(text, caption, style);
+  }
 };
 
 // The real desktop of this platform (on POSIX: no clipboard, keys and boxes are no-ops).

@@ -109,9 +109,17 @@ class SystemDesktop final : public Desktop {
 
   MessageBoxAnswer ShowMessageBox(const std::u16string& text, const std::u16string& caption,
                                   MessageBoxStyle style) override {
+    return ShowMessageBoxWithIcon(text, caption, style, MessageBoxIcon::None);
+  }
+  MessageBoxAnswer ShowMessageBoxWithIcon(const std::u16string& text, const std::u16string& caption,
+                                          MessageBoxStyle style, MessageBoxIcon icon) override {
     UINT flags = MB_OK;
     if (style == MessageBoxStyle::YesNo) flags = MB_YESNO;
     if (style == MessageBoxStyle::OkCancel) flags = MB_OKCANCEL;
+    if (icon == MessageBoxIcon::Information) flags |= MB_ICONINFORMATION;
+    if (icon == MessageBoxIcon::Question) flags |= MB_ICONQUESTION;
+    if (icon == MessageBoxIcon::Warning) flags |= MB_ICONWARNING;
+    if (icon == MessageBoxIcon::Error) flags |= MB_ICONERROR;
     switch (MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), flags)) {
       case IDOK:
         return MessageBoxAnswer::Ok;
