@@ -1,0 +1,1 @@
+kal_bench(settings_text LIBS kal_settings)
