@@ -1,0 +1,181 @@
+// End-to-end runs of the kalime binary: `kalime type` and `kalime shell` on a small data folder
+// made with `kalime init`.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kKalime = fs::path(KAL_TEST_BINARY_DIR) / "tools" / "kalime";
+
+std::string Quote(const std::string& arg) {
+  std::string out = "'";
+  for (char c : arg) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out + "'";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+class Kalime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kKalime)) << "build the kalime target first: " << kKalime;
+    const std::string table =
+        "\xE6\x88\x91\two\n"                 // 我 wo
+        "\xE7\xAA\x9D\two\n"                 // 窝 wo
+        "\xE5\x95\x8A\ta\n"                  // 啊 a
+        "\xE9\x98\xBF\ta\n"                  // 阿 a
+        "\xE5\x91\xB5\tab\n"                 // 呵 ab
+        "\xE4\xBD\xA0\xE5\xA5\xBD\tnihk\n";  // 你好 nihk
+    std::ofstream(dir_ / "small.txt", std::ios::binary) << table;
+    const Outcome init =
+        Exec({"init", (dir_ / "data").string(), "--table", (dir_ / "small.txt").string()});
+    ASSERT_EQ(init.status, 0) << init.err;
+    data_ = (dir_ / "data").string();
+  }
+
+  Outcome Exec(const std::vector<std::string>& args, const std::string& input = "") {
+    std::string command = Quote(kKalime.string());
+    for (const auto& a : args) command += " " + Quote(a);
+    const fs::path in = dir_ / "stdin.txt";
+    const fs::path err = dir_ / "stderr.txt";
+    std::ofstream(in, std::ios::binary) << input;
+    command += " <" + Quote(in.string()) + " 2>" + Quote(err.string());
+    Outcome run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadAll(err);
+    return run;
+  }
+
+  kal::test::TempDir dir_;
+  std::string data_;
+};
+
+TEST_F(Kalime, TypePrintsOneJsonLinePerKeyAndTheTextLast) {
+  const Outcome run = Exec({"type", "--data", data_, "wo{Right}2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = run.Lines();
+  ASSERT_EQ(lines.size(), 5u) << run.out;
+  EXPECT_EQ(lines[0],
+            "{\"key\":\"w\",\"code\":\"w\",\"cursor\":1,\"composition\":\"w\",\"candidates\":["
+            "{\"text\":\"\xE6\x88\x91\",\"hint\":\"o\",\"kind\":33},"
+            "{\"text\":\"\xE7\xAA\x9D\",\"hint\":\"o\",\"kind\":33}],"
+            "\"page\":0,\"selection\":0,\"text\":\"\",\"caret\":0}");
+  EXPECT_NE(lines[1].find("\"code\":\"wo\",\"cursor\":2"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("\"key\":\"{Right}\""), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3],
+            "{\"key\":\"2\",\"code\":\"\",\"cursor\":0,\"composition\":\"\",\"candidates\":[],"
+            "\"page\":0,\"selection\":0,\"text\":\"\xE7\xAA\x9D\",\"caret\":1}");
+  EXPECT_EQ(lines[4], "{\"text\":\"\xE7\xAA\x9D\",\"caret\":1}");
+}
+
+TEST_F(Kalime, KeysTheInputMethodDoesNotTakeReachTheTextBuffer) {
+  // Ctrl+Space switches the input method off; then keys edit the text as an edit control does.
+  const Outcome run =
+      Exec({"type", "--data", data_, "{Ctrl+Space}ab{Enter}c{Left}{Left}{Backspace}"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.Lines().back(), "{\"text\":\"a\\nc\",\"caret\":1}");
+  // JSON escapes control characters in the text.
+  const Outcome tab = Exec({"type", "--data", data_, "{Ctrl+Space}a{Tab}\""});
+  EXPECT_EQ(tab.Lines().back(), "{\"text\":\"a\\t\\\"\",\"caret\":3}");
+}
+
+TEST_F(Kalime, SetLinesApplyToAPrivateCopyOnly) {
+  const std::string configBefore = ReadAll(fs::path(data_) / "config.ksc");
+  const std::string mainBefore = ReadAll(fs::path(data_) / "main.kmg");
+  const Outcome run =
+      Exec({"type", "--data", data_, "--set",
+            "[-KME\xE8\xAE\xBE\xE7\xBD\xAE-]\xE5\x80\x99\xE9\x80\x89\xE5\x94\xAF\xE4"
+            "\xB8\x80\xE8\x87\xAA\xE5\x8A\xA8\xE4\xB8\x8A\xE5\xB1\x8F\xE7\xA0\x81\xE9"
+            "\x95\xBF=2",  // [-KME设置-]候选唯一自动上屏码长=2
+            "ab wo "});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // ab has one candidate: committed at its second key, so the space goes to the application.
+  EXPECT_EQ(run.Lines().back(), "{\"text\":\"\xE5\x91\xB5 \xE6\x88\x91\",\"caret\":3}");
+  EXPECT_EQ(ReadAll(fs::path(data_) / "config.ksc"), configBefore);
+  EXPECT_EQ(ReadAll(fs::path(data_) / "main.kmg"), mainBefore);
+
+  const Outcome bad = Exec({"type", "--data", data_, "--set", "nonsense", "a"});
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.err.find("nonsense"), std::string::npos) << bad.err;
+}
+
+TEST_F(Kalime, BadKeyNamesAndMissingDataAreClearErrors) {
+  const Outcome bad = Exec({"type", "--data", data_, "wo{Entr}"});
+  EXPECT_NE(bad.status, 0);
+  EXPECT_TRUE(bad.out.empty()) << bad.out;
+  EXPECT_NE(bad.err.find("unknown key name {Entr}"), std::string::npos) << bad.err;
+
+  const Outcome unclosed = Exec({"type", "--data", data_, "{Ctrl+a"});
+  EXPECT_NE(unclosed.status, 0);
+  EXPECT_NE(unclosed.err.find("unclosed"), std::string::npos) << unclosed.err;
+
+  const Outcome missing = Exec({"type", "--data", (dir_ / "nowhere").string(), "a"});
+  EXPECT_NE(missing.status, 0);
+  EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
+
+  const Outcome usage = Exec({"type"});
+  EXPECT_EQ(usage.status, 2);
+}
+
+TEST_F(Kalime, ForeignTableGuidLeavesTheKeysToTheApplication) {
+  auto bytes = *kal::platform::ReadFileBytes(fs::path(data_) / "main.kmg");
+  bytes[12] ^= 0xFF;  // the input method's GUID in the header
+  ASSERT_TRUE(kal::platform::WriteFileBytes(fs::path(data_) / "main.kmg", bytes));
+  const Outcome run = Exec({"type", "--data", data_, "wo 2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.Lines().back(), "{\"text\":\"wo 2\",\"caret\":4}");
+  EXPECT_NE(run.err.find("no input context"), std::string::npos) << run.err;
+}
+
+TEST_F(Kalime, ShellReadsLinesOfKeysWhenNotATerminal) {
+  const Outcome run = Exec({"shell", "--data", data_}, "wo\n2\n{Nope}\nnihk \n");
+  EXPECT_EQ(run.status, 1);  // the bad line was reported, the others were typed
+  EXPECT_NE(run.err.find("{Nope}"), std::string::npos) << run.err;
+  const auto lines = run.Lines();
+  ASSERT_EQ(lines.size(), 6u) << run.out;
+  EXPECT_NE(lines[0].find("wo"), std::string::npos);
+  EXPECT_NE(lines[0].find("1.\xE6\x88\x91"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[3], "> \xE7\xAA\x9D|");
+  EXPECT_EQ(lines[5], "> \xE7\xAA\x9D\xE4\xBD\xA0\xE5\xA5\xBD|");
+}
+
+}  // namespace
