@@ -74,6 +74,8 @@ std::vector<uint8_t> MakeImage(std::vector<RecordBytes>& records, uint32_t kind,
   return MakeTableImage(kind, spans);
 }
 
+}  // namespace
+
 Generated& Tables(size_t records) {
   static std::map<size_t, std::unique_ptr<Generated>> cache;
   auto& slot = cache[records];
@@ -131,6 +133,8 @@ Generated& Tables(size_t records) {
   g.map = OpenTable(g.folder / "dict.kms");
   return g;
 }
+
+namespace {
 
 void Cleanup() {
   std::error_code ec;
@@ -236,6 +240,9 @@ BENCHMARK(BM_AddWord)
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // Generated before any timing starts.
+  kal::store::Tables(140000);
+  kal::store::Tables(1360000);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!std::getenv("KAL_BENCH_KEEP")) kal::store::Cleanup();
