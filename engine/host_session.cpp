@@ -368,6 +368,39 @@ void HostSession::RunWindowCommand(int command, int a, int b) {
   EndEntry();
 }
 
+void HostSession::RunHotKeyAction(uint64_t action) {
+  BeginEntry();
+  if (!context_) return;
+  RunHotKeyActionInternal(action);
+  EndEntry();
+}
+
+void HostSession::RunHotKeyActionInternal(uint64_t action) {
+  // A hot key has no key text: it is an action only.
+  InputContext& c = *context_;
+  c.pending = engine::PendingKey{};
+  c.pending.actionLow = settings::ActionLowWord(action);
+  c.pending.actionHigh = settings::ActionHighWord(action);
+  hasPending_ = false;
+  if (action != 0) ActOnAction(engine::RunKeyAction(c));
+  lastScan_ = 0;
+}
+
+void HostSession::Activate(bool active) {
+  BeginEntry();
+  if (!context_) return;
+  Close();
+  if (active) {
+    // Nothing refers to records any more once the composition is closed, so the tables can move.
+    auto& store = context_->resources->store;
+    for (auto* table : {&store.main, &store.engl, &store.temp, &store.danzi, &store.sysl,
+                        &store.traditional, &store.simplified, &store.dict}) {
+      if (*table) store::RefreshTable(**table);
+    }
+  }
+  EndEntry();
+}
+
 // ---- the key test --------------------------------------------------------------------------
 
 bool HostSession::TryHotKey(const KeyEvent& event) {
@@ -405,12 +438,7 @@ bool HostSession::TryHotKey(const KeyEvent& event) {
         !sideOk(settings::kKeyLeftAlt, settings::kKeyRightAlt, m.leftAlt, m.rightAlt)) {
       continue;
     }
-    c.pending = engine::PendingKey{};
-    c.pending.actionLow = settings::ActionLowWord(combo.action);
-    c.pending.actionHigh = settings::ActionHighWord(combo.action);
-    hasPending_ = false;
-    ActOnAction(engine::RunKeyAction(c));
-    lastScan_ = 0;
+    RunHotKeyActionInternal(combo.action);
     return true;
   }
   return false;

@@ -99,6 +99,11 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   bool CompleteComposition();
   // A numbered command of the module's windows and menus.
   void RunWindowCommand(int command, int a = 0, int b = 0);
+  // A combination binding that arrived as a system hot key (the IMM32 host registers them).
+  void RunHotKeyAction(uint64_t action);
+  // The input context gains or loses the focus. Losing it closes the composition; gaining it
+  // closes it too and catches up with tables that another process has grown meanwhile.
+  void Activate(bool active);
 
   // What the application must be told by the last entry call, in order.
   std::span<const Notice> Notices() const { return notices_; }
@@ -152,6 +157,7 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   bool TestKeyInternal(const KeyEvent& event, uint64_t timeMs);
   bool DecideTaken();
   bool TryHotKey(const KeyEvent& event);
+  void RunHotKeyActionInternal(uint64_t action);
   bool TrySystemImeHotKey(const KeyEvent& event);
   void PerformKeyInternal(const KeyEvent& event);
   void HandleCharacterKey();

@@ -55,7 +55,8 @@ TEST(HostSession, CodeKeysShowCandidatesAndCommitsReachTheApplication) {
       {";", kA2},  // ; is the second candidate too
   };
   for (const auto& c : cases) {
-    Typist fresh(folder);
+    DataFolder own;  // committing adjusts order values, so each case starts afresh
+    Typist fresh(own);
     fresh.Type("a");
     EXPECT_EQ(fresh.Type(c.keys), c.text) << c.keys;
     EXPECT_FALSE(fresh.Context().compositionOpen) << c.keys;
@@ -390,6 +391,34 @@ TEST(HostSession, EraseThroughTheSimulatedKeyStream) {
     }
   }
   EXPECT_EQ(t.Text(), "Z");
+}
+
+}  // namespace
+}  // namespace kal::host::test
+
+namespace kal::host::test {
+namespace {
+
+TEST(HostSession, LosingTheFocusClosesTheComposition) {
+  DataFolder folder;
+  Typist t(folder);
+  t.Type("wo");
+  t.Session().Activate(false);
+  EXPECT_FALSE(t.Context().compositionOpen);
+  const auto kinds = Kinds(t.Session());
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.back(), NoticeKind::CompositionEnded);
+  t.Session().Activate(true);
+  EXPECT_EQ(t.Type("wo "), kWo);
+}
+
+TEST(HostSession, HotKeyActionsFromTheSystem) {
+  DataFolder folder;
+  Typist t(folder);
+  t.Type("wo");
+  t.Session().RunHotKeyAction(settings::kActionClearInput);
+  EXPECT_FALSE(t.Context().compositionOpen);
+  EXPECT_EQ(t.Text(), "");
 }
 
 }  // namespace
