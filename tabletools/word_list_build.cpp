@@ -1,5 +1,6 @@
 #include "tabletools/word_list_build.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -74,7 +75,7 @@ WordListBuild BuildWordListTable(std::u16string_view text, const platform::Path&
     store::StoreU32(h + store::kOffsetTableOffset + 4 * i,
                     static_cast<uint32_t>(recordAreaStart + starts[i]));
   }
-  std::memcpy(h + recordAreaStart, records.data(), records.size());
+  std::copy(records.begin(), records.end(), image.begin() + recordAreaStart);
   if (!platform::WriteFileBytes(out, image)) return result;
   auto table = store::OpenTable(out);
   if (!table) return result;
