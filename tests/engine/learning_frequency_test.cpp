@@ -1,0 +1,150 @@
+// Frequency adjustment after a commit in its three modes and 禁止调整, groups that pinned entries
+// and priorities separate, and "第n候选调频".
+#include "tests/engine/learning_fixture.h"
+
+namespace kal::engine::test {
+namespace {
+
+constexpr uint32_t kTop = 0xFFFF;
+
+class FrequencyTest : public LearningTest {
+ protected:
+  // One code "ab" with one-character words of the given order values, listed in that order.
+  void OpenGroup(const std::vector<int>& orders) {
+    std::vector<Word> words;
+    for (size_t k = 0; k < orders.size(); ++k) {
+      words.push_back({Order(u"ab", orders[k]), W(k)});
+    }
+    WriteWords(words);
+    OpenLearning();
+  }
+  // Words whose table order is k: 一, 丁, 丂, 七, ...
+  static std::u16string W(size_t k) { return std::u16string(1, char16_t(0x4E00 + k)); }
+  std::vector<uint32_t> Orders(size_t n) {
+    std::vector<uint32_t> out;
+    for (size_t k = 0; k < n; ++k) out.push_back(MainOrder(u"ab", W(k)));
+    return out;
+  }
+};
+
+struct ModeCase {
+  const char* name;
+  uint32_t mode;
+  std::vector<int> orders;
+  int slot;
+  std::vector<uint32_t> after;
+};
+
+class FrequencyModeTest : public FrequencyTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(FrequencyModeTest, MovesTheCommittedWordWithinItsGroup) {
+  const ModeCase& c = GetParam();
+  OpenGroup(c.orders);
+  SetFrequencyMode(c.mode);
+  CommitSlot(u"ab", c.slot);
+  EXPECT_EQ(Orders(c.orders.size()), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FrequencyModeTest,
+    ::testing::Values(
+        // 一次到顶: the third takes the top's value plus one ...
+        ModeCase{"ToTop", 1, {5000, 3000, 1000}, 3, {5000, 3000, 5001}},
+        // ... and when the top is at the ceiling, the top steps down to make room.
+        ModeCase{"ToTopAtCeiling", 1, {0xFFFF, 3000, 1000}, 3, {0xFFFE, 3000, kTop}},
+        ModeCase{"ToTopAlreadyFirst", 1, {5000, 3000}, 1, {5000, 3000}},
+        // 逐渐调整: the fifth goes just above the third.
+        ModeCase{"Halfway", 2, {600, 500, 400, 300, 200}, 5, {600, 500, 400, 300, 401}},
+        ModeCase{"HalfwayFromTheSecond", 2, {600, 500}, 2, {600, 601}},
+        ModeCase{"HalfwayAtCeiling", 2, {0xFFFF, 500}, 2, {0xFFFE, kTop}},
+        // 累加上屏数: one more per commit ...
+        ModeCase{"Count", 4, {300, 10}, 2, {300, 11}},
+        // ... and at the ceiling the others at the ceiling above it give way.
+        ModeCase{
+            "CountAtCeiling", 4, {0xFFFF, 0xFFFF, 0xFFFF, 500}, 3, {0xFFFE, 0xFFFE, kTop, 500}},
+        // 禁止调整.
+        ModeCase{"None", 0, {5000, 3000, 1000}, 3, {5000, 3000, 1000}}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrequencyTest, TheCommittedWordIsFirstNextTime) {
+  OpenGroup({5000, 3000, 1000});
+  SetFrequencyMode(1);
+  CommitSlot(u"ab", 3);
+  SetCode(u"ab");
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{W(2), W(0), W(1)}));
+}
+
+TEST_F(FrequencyTest, PinnedAndUnpinnedNeverShareAGroup) {
+  // Two pinned words (exact code, so one priority), a pinned following code (another priority),
+  // then the unpinned ones.
+  WriteWords({{Order(Pinned(u"ab"), 100), u"甲"},
+              {Order(Pinned(u"ab"), 50), u"乙"},
+              {Order(Pinned(u"abc"), 10), u"丙"},
+              {Order(u"ab", 3000), u"丁"},
+              {Order(u"ab", 1000), u"戊"}});
+  OpenLearning();
+  Kme().SetShowNextCodeLength(1);
+  SetFrequencyMode(1);
+  SetCode(u"ab");
+  ASSERT_EQ(Page(), (std::vector<std::u16string>{u"甲", u"乙", u"丙", u"丁", u"戊"}));
+  // The first unpinned word is the top of its group: nothing to climb over.
+  CommitSlot(u"ab", 4);
+  EXPECT_EQ(MainOrder(u"ab", u"丁"), 3000u);
+  // Nor is the pinned following code in the group of the pinned exact ones.
+  CommitSlot(u"ab", 3);
+  EXPECT_EQ(MainOrder(u"abc", u"丙"), 10u);
+  // The halfway rule leaves pinned words alone, but moves unpinned ones.
+  SetFrequencyMode(2);
+  CommitSlot(u"ab", 2);
+  EXPECT_EQ(MainOrder(u"ab", u"乙"), 50u);
+  CommitSlot(u"ab", 5);
+  EXPECT_EQ(MainOrder(u"ab", u"戊"), 3001u);
+  // Pinned words of one priority do form a group of their own.
+  SetFrequencyMode(1);
+  CommitSlot(u"ab", 2);
+  EXPECT_EQ(MainOrder(u"ab", u"乙"), 101u);
+  EXPECT_EQ(MainOrder(u"ab", u"甲"), 100u);
+}
+
+TEST_F(FrequencyTest, TemporaryWordsKeepTheirAge) {
+  WriteWords({{Order(u"ab", 5000), u"甲"}});
+  OpenLearning();
+  SetFrequencyMode(4);
+  SetOption(lo::options::kTempWordsSaveOnCommit, false);
+  ASSERT_TRUE(store::AddTempEntry(TempKmg(), Records({{u"ab", u"乙"}})[0]));
+  const uint32_t age = store::OrderValue(FlagsIn(TempKmg(), u"ab", u"乙").value());
+  SetCode(u"ab");
+  ASSERT_EQ(Page(), (std::vector<std::u16string>{u"甲", u"乙"}));
+  CommitCandidate(C(), 2, false, true);
+  EXPECT_EQ(store::OrderValue(FlagsIn(TempKmg(), u"ab", u"乙").value()), age);
+  EXPECT_EQ(MainOrder(u"ab", u"甲"), 5000u);
+}
+
+TEST_F(FrequencyTest, RaiseToTopIgnoresTheModeAndSearchesAgain) {
+  OpenGroup({5000, 3000, 1000});
+  SetFrequencyMode(0);
+  SetCode(u"ab");
+  EXPECT_TRUE(RaiseToTop(C(), 3));
+  EXPECT_EQ(MainOrder(u"ab", W(2)), 5001u);
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{W(2), W(0), W(1)}));
+  EXPECT_FALSE(RaiseToTop(C(), 4));  // an empty slot
+
+  // Through the key action "第2候选调频".
+  SetPending(u'x', settings::WithActionIndex(settings::kActionPromote, 2));
+  EXPECT_TRUE(RunKeyAction(C()).handled);
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{W(0), W(2), W(1)}));
+  EXPECT_EQ(MainOrder(u"ab", W(0)), 5002u);
+}
+
+TEST_F(FrequencyTest, RaiseToTopAndDeleteAreRefusedInTemporaryEnglish) {
+  OpenGroup({5000, 3000});
+  SetCode(u"ab");
+  Kme().SetEnglishLeadSlot(Slot(u'a'));  // the code now starts with the lead key
+  EXPECT_FALSE(RaiseToTop(C(), 2));
+  EXPECT_FALSE(DeleteCandidate(C(), 2));
+  EXPECT_EQ(Orders(2), (std::vector<uint32_t>{5000, 3000}));
+  EXPECT_EQ(MainFlags(u"ab", W(1)) & store::kDeletedFlag, 0u);
+}
+
+}  // namespace
+}  // namespace kal::engine::test
