@@ -20,7 +20,18 @@ void PrintLine(const std::string& line) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: kalime type [--data DIR] [--set LINE]... KEYS\n");
+  std::fputs(
+      "usage: kalime type [--data DIR] [--set LINE]... KEYS\n"
+      "  DIR   data folder (default: the build's default-data); typing works on a copy\n"
+      "  LINE  one text-settings line applied first, e.g. '[-KME设置-]候选唯一自动上屏码长=4'\n"
+      "  KEYS  printable characters type themselves (capitals with Shift); {Name} is a key:\n"
+      "        {Enter} {Esc} {Backspace} {Delete} {Tab} {Space} {Insert} {Left} {Right} {Up}\n"
+      "        {Down} {Home} {End} {PageUp} {PageDown} {CapsLock} {F1}..{F12} {Num0}..{Num9}\n"
+      "        {NumAdd} {NumSub} {NumMul} {NumDiv} {NumDecimal}; a modifier alone is a tap:\n"
+      "        {Shift} {LShift} {RShift} {Ctrl} {LCtrl} {RCtrl} {Alt} {LAlt} {RAlt}; chords:\n"
+      "        {Ctrl+Space} {Shift+Space} {Ctrl+.} {Ctrl+Shift+a}; {Wait:600} advances the\n"
+      "        clock by 600 ms; {{ and }} type braces\n",
+      stderr);
   return 2;
 }
 
