@@ -450,6 +450,7 @@ bool HostSession::TrySystemImeHotKey(const KeyEvent& event) {
   if (m.control && !m.shift && !m.alt && event.virtualKey == vk::kSpace) {
     open_ = !open_;
     ApplyOpenStatus();
+    lastScan_ = 0;  // a chord, so releasing Ctrl afterwards is no tap
     return true;
   }
   // Shape and punctuation toggles act only while the input method is open.
@@ -464,6 +465,7 @@ bool HostSession::TrySystemImeHotKey(const KeyEvent& event) {
   conversionMode_ ^= toggle;
   DeriveModesFromConversion();
   Add(NoticeKind::ConversionModeChanged);
+  lastScan_ = 0;
   return true;
 }
 
