@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/context_resources.h"
 #include "engine/host_simulation.h"
 #include "settings/key_code.h"
@@ -419,6 +421,37 @@ TEST(HostSession, HotKeyActionsFromTheSystem) {
   t.Session().RunHotKeyAction(settings::kActionClearInput);
   EXPECT_FALSE(t.Context().compositionOpen);
   EXPECT_EQ(t.Text(), "");
+}
+
+}  // namespace
+}  // namespace kal::host::test
+
+namespace kal::host::test {
+namespace {
+
+TEST(HostSession, SearchOutcomesCommitClearOrRestart) {
+  const struct {
+    const char* what;
+    std::function<void(const settings::KmeGroupWriter&)> set;
+    const char* keys;
+    std::string text;
+    std::string code;  // left in the composition
+  } cases[] = {
+      // 候选唯一自动上屏: the only candidate of ab goes out at once.
+      {"unique", [](const auto& k) { k.SetAutoCommitLength(2); }, "ab", "\xE5\x91\xB5", ""},
+      // 空码清屏: a code of two keys without candidates is dropped.
+      {"clear", [](const auto& k) { k.SetEmptyClearLength(2); }, "qq", "", ""},
+      // 空码顶屏: wo plus a key that finds nothing commits 我 and starts again with that key.
+      {"top commit", [](const auto& k) { k.SetEmptyTopCommitLength(2); }, "woa", kWo, "a"},
+  };
+  for (const auto& c : cases) {
+    DataFolder folder;
+    folder.EditSettings([&](const settings::Settings& s) { c.set(s.WriteKme()); });
+    Typist t(folder);
+    EXPECT_EQ(t.Type(c.keys), c.text) << c.what;
+    EXPECT_EQ(t.Code(), c.code) << c.what;
+    EXPECT_EQ(t.Context().compositionOpen, !c.code.empty()) << c.what;
+  }
 }
 
 }  // namespace
