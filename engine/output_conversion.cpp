@@ -93,12 +93,6 @@ std::span<const uint8_t> ConvertibleWord(const Candidate& candidate) {
   return word;
 }
 
-int FormCount(const store::CodeTable& map, const Candidate& candidate) {
-  const std::span<const uint8_t> word = ConvertibleWord(candidate);
-  if (word.empty()) return 1;
-  return std::max(1, LookUpValues(map, AsText(word)).count);
-}
-
 // Which form of its word an entry stands for: the number of copies of the same candidate right
 // before it.
 int FormIndex(const CandidateList& list, int index) {
@@ -110,6 +104,23 @@ int FormIndex(const CandidateList& list, int index) {
     ++form;
   }
   return form;
+}
+
+// Gives a candidate with several forms one list entry per form: copies right behind it, so
+// that paging, the candidate count and the unique-candidate rule see one entry per choice. Runs
+// when the candidate's first slot is built (pages are built from the front, so everything before
+// a page is already expanded); a run that is already complete is left alone. The list keeps its
+// capacity: entries pushed beyond it are dropped.
+void ExpandForms(CandidateList& list, int index, int forms) {
+  int run = 1;
+  while (index + run < list.count && FormIndex(list, index + run) == run) ++run;
+  const int missing = std::min(forms - run, kMaxCandidates - list.count);
+  if (missing <= 0) return;
+  const int tail = index + run;
+  std::copy_backward(list.entries + tail, list.entries + list.count,
+                     list.entries + list.count + missing);
+  std::fill(list.entries + tail, list.entries + tail + missing, list.entries[index]);
+  list.count += missing;
 }
 
 bool IsContinuationByte(uint8_t byte) { return (byte & 0xC0) == 0x80; }
@@ -189,38 +200,6 @@ const store::CodeTable* ActiveConversionMap(const InputContext& context) {
   return nullptr;
 }
 
-void ExpandConvertedCandidates(InputContext& context) {
-  const store::CodeTable* map = ActiveConversionMap(context);
-  CandidateList& list = context.candidates;
-  if (map == nullptr || list.count <= 0) return;
-  const int count = std::min(list.count, kMaxCandidates);
-
-  // Entries per candidate, and how many candidates fit: the list keeps its capacity.
-  std::array<uint8_t, kMaxCandidates> forms;
-  int total = 0;
-  int kept = 0;
-  for (; kept < count && total < kMaxCandidates; ++kept) {
-    // A run of copies is one candidate already expanded (the page may be rebuilt without a new
-    // search): only the forms still missing are added, behind its first entry.
-    int wanted = 1;
-    if (FormIndex(list, kept) == 0) {
-      int run = 1;
-      while (kept + run < count && FormIndex(list, kept + run) == run) ++run;
-      wanted = std::max(1, FormCount(*map, list.entries[kept]) - run + 1);
-    }
-    forms[kept] = static_cast<uint8_t>(std::min(wanted, kMaxCandidates - total));
-    total += forms[kept];
-  }
-  if (total == count) return;
-
-  // From the back, so that no entry is overwritten before it has been moved.
-  int write = total;
-  for (int read = kept - 1; read >= 0; --read) {
-    for (int k = 0; k < forms[read]; ++k) list.entries[--write] = list.entries[read];
-  }
-  list.count = total;
-}
-
 int ConvertDisplay(InputContext& context, int candidateIndex, int slot) {
   const store::CodeTable* map = ActiveConversionMap(context);
   CandidateList& list = context.candidates;
@@ -238,6 +217,7 @@ int ConvertDisplay(InputContext& context, int candidateIndex, int slot) {
     // A copy beyond the forms (a duplicate that did not come from the expansion) shows the
     // first form.
     const int form = FormIndex(list, candidateIndex);
+    if (form == 0) ExpandForms(list, candidateIndex, values.count);
     convertedLength =
         DecodeInto(values.records[form < values.count ? form : 0].value, converted, kMaxTextUnits);
   } else if (CountUtf8Chars(word.data(), static_cast<int>(word.size())) >= 2) {

@@ -28,16 +28,13 @@ bool OutputConversionOn(const InputContext& context, bool toTraditional);
 // The map the conversion in force uses, or null when none is on or its map is not open.
 const store::CodeTable* ActiveConversionMap(const InputContext& context);
 
-// Gives every phrase candidate with several converted forms one list entry per form (copies of
-// the candidate right after it, so paging, counting and the unique-candidate rule see one entry
-// per choice). Call after ordering, before the first page is built; does nothing while no
-// conversion is in force. The list never grows beyond its capacity.
-void ExpandConvertedCandidates(InputContext& context);
-
 // Fills page slot `slot` (index into CandidateList::slots) with the converted display and
 // output of candidate `candidateIndex`. Returns the number of slots filled: 1, or 0 when no
 // conversion applies (none in force, not a phrase candidate, a phrase command, or a single
 // character the map does not hold), in which case the caller fills the slot as usual.
+// A word with several forms shows its first form here and gets one copy of the candidate per
+// further form right behind it in the list (the page builder, going on, shows them in the next
+// slots or pages; the candidate count includes them).
 int ConvertDisplay(InputContext& context, int candidateIndex, int slot);
 
 }  // namespace kal::engine

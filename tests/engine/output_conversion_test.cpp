@@ -54,6 +54,19 @@ TEST_F(OutputConversionTest, FormsContinueOnTheNextPage) {
   EXPECT_EQ(Utf8(Type("=1")), "法");
 }
 
+TEST_F(OutputConversionTest, FormsOfOneWordSplitAcrossPages) {
+  Set(u"[-IME设置-]候选列表显示个数=1");
+  Type("{Ctrl+j}fa");
+  EXPECT_EQ(Utf8Slots(Page()), (Slots{"發(发)"}));
+  Type("=");
+  EXPECT_EQ(Utf8Slots(Page()), (Slots{"髮(发)"}));
+  Type("=");
+  EXPECT_EQ(Utf8Slots(Page()), (Slots{"法"}));
+  Type("--");
+  EXPECT_EQ(Utf8Slots(Page()), (Slots{"發(发)"}));
+  EXPECT_EQ(Utf8(Type("= ")), "髮");
+}
+
 TEST_F(OutputConversionTest, WordWithoutEntryConvertsPerCharacter) {
   Type("{Ctrl+j}tf");
   EXPECT_EQ(Utf8Slots(Page()), (Slots{"頭發(头发)"}));
