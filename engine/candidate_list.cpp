@@ -190,7 +190,6 @@ void BuildFirstPage(InputContext& context) {
   list.pageLast = -1;
   list.onPage = 0;
   list.selection = 0;
-  ExpandConvertedCandidates(context);
   if (list.count > 0) BuildPageFrom(context, 0);
 }
 
