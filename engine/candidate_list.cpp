@@ -1,6 +1,7 @@
 // Ordering, merging and paging of the candidate list, and the display texts of a page.
 #include "engine/candidate_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/context_resources.h"
@@ -44,24 +45,18 @@ int CompareBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return store::CompareKeyBytes(a, b);
 }
 
-// Shell sort with halving gaps; less(a, b) says a goes before b.
+// The sort criteria end with the record's position, so the order is total and any sorting
+// algorithm gives the same list. Heap sort: O(n log n) without allocation, and it stays inside
+// the array even when another process rewrites a record (a reused temporary-word slot) while
+// the list is sorted, which would break an introsort's assumptions.
 template <typename Less>
-void ShellSort(Candidate* items, int count, Less less) {
-  for (int gap = count / 2; gap > 0; gap /= 2) {
-    for (int i = gap; i < count; ++i) {
-      Candidate moving = items[i];
-      int j = i;
-      while (j >= gap && less(moving, items[j - gap])) {
-        items[j] = items[j - gap];
-        j -= gap;
-      }
-      items[j] = moving;
-    }
-  }
+void SortCandidates(Candidate* items, int count, Less less) {
+  std::make_heap(items, items + count, less);
+  std::sort_heap(items, items + count, less);
 }
 
 void MergeSameWords(CandidateList& list) {
-  ShellSort(list.entries, list.count, [](const Candidate& a, const Candidate& b) {
+  SortCandidates(list.entries, list.count, [](const Candidate& a, const Candidate& b) {
     return CompareBytes(CandidateWord(a), CandidateWord(b)) < 0;
   });
   int kept = 0;
@@ -92,7 +87,7 @@ void OrderCandidates(InputContext& context) {
     const bool singleFirst = !association && (listOptions & lo::list_options::kSingleCharsFirst);
     const bool byCode =
         !association && !singleFirst && (listOptions & lo::list_options::kSortByCode);
-    ShellSort(list.entries, list.count, [&](const Candidate& a, const Candidate& b) {
+    SortCandidates(list.entries, list.count, [&](const Candidate& a, const Candidate& b) {
       if (a.priority != b.priority) return a.priority > b.priority;
       if (singleFirst) {
         const auto wa = CandidateWord(a);

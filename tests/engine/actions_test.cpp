@@ -13,6 +13,7 @@ class ActionsTest : public EngineTest {
     WriteWords({{u"a", u"工"}, {u"a", u"式"}});
     Open();
     Kme().SetShowNextCodeLength(0);
+    Ime().SetListOptions(Ime().View().ListOptions() & ~lo::list_options::kFrequencyMask);
   }
   ActionResult Run(ActionCode action) {
     SetPending(0, action);

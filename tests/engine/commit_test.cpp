@@ -10,6 +10,8 @@ class CommitTest : public EngineTest {
     WriteWords({{u"a", u"工"}, {u"a", u"式"}, {u"a", u"戈"}, {u"wwww", u"中华人民"}});
     Open();
     Kme().SetShowNextCodeLength(0);
+    // Commits keep the table order: no frequency adjustment.
+    Ime().SetListOptions(Ime().View().ListOptions() & ~lo::list_options::kFrequencyMask);
   }
 };
 

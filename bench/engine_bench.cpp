@@ -1,0 +1,255 @@
+// Typing through the engine: every key of realistic codes goes through ClassifyKeyChar,
+// InsertCodeChar and SearchCode (lookup, ordering and the first page), as a host drives it.
+// Two data sets: every code of the Wubi 86 table that the default data folder is built from
+// (Debian's rime-data-wubi, or KALIME_WUBI_DICT), and a generated wubi-like table of 1 360 000
+// entries typed with 200 000 of its codes.
+//
+// Counters: the median and 99th percentile of the time per key (microseconds), heap allocations
+// per key, and the memory of one input context: its size and the anonymous (private, not
+// file-backed) memory that creating it and typing added to the process.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/input_context.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "settings/default_settings.h"
+#include "store/changes.h"
+#include "store/new_table.h"
+#include "store/table_layout.h"
+#include "tabletools/dictionary_sources.h"
+#include "tabletools/full_build.h"
+#include "tabletools/text_decode.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace kal::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Anonymous memory of the process in kB (heap and private anonymous mappings).
+long AnonymousKilobytes() {
+  std::ifstream in("/proc/self/smaps_rollup");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "Anonymous:") {
+      in >> value;
+      return value;
+    }
+    in.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+struct DataSet {
+  fs::path folder;
+  std::vector<std::u16string> codes;
+  std::string error;
+};
+
+fs::path ScratchFolder(const std::string& name) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("kal_engine_bench_" + std::to_string(::getpid()) + "_" + name);
+  fs::create_directories(folder);
+  return folder;
+}
+
+bool WriteCommonFiles(const fs::path& folder) {
+  return settings::WriteDefaultContainer(folder / "config.ksc") &&
+         store::CreateEmptyTempTable(folder / "temp.kmg");
+}
+
+const DataSet& WubiData() {
+  static DataSet data = [] {
+    DataSet d;
+    const char* env = std::getenv("KALIME_WUBI_DICT");
+    const fs::path source = env ? env : "/usr/share/rime-data/wubi86.dict.yaml";
+    const auto yaml = tabletools::ReadTableText(source);
+    if (!yaml) {
+      d.error = "cannot read " + source.string() + " (install rime-data-wubi)";
+      return d;
+    }
+    auto entries = tabletools::ParseRimeDictionary(*yaml);
+    tabletools::SortByWeight(entries);
+    d.folder = ScratchFolder("wubi");
+    if (tabletools::BuildMainTable(tabletools::CodeTableText(entries), d.folder / "main.kmg") ==
+            0 ||
+        !tabletools::StampMainTableSignature(d.folder / "main.kmg") ||
+        !WriteCommonFiles(d.folder)) {
+      d.error = "cannot build the table";
+      return d;
+    }
+    for (const auto& e : entries) d.codes.push_back(e.code);
+    std::sort(d.codes.begin(), d.codes.end());
+    d.codes.erase(std::unique(d.codes.begin(), d.codes.end()), d.codes.end());
+    return d;
+  }();
+  return data;
+}
+
+// Wubi-like: few one-letter codes, most words under four-letter codes; one to three phrases a
+// code; the first 35 000 entries carry the common mark, as the builder gives it.
+const DataSet& GeneratedData() {
+  static DataSet data = [] {
+    DataSet d;
+    constexpr size_t kRecords = 1360000;
+    std::mt19937 rng{1360000};
+    std::vector<store::RecordBytes> records;
+    records.reserve(kRecords);
+    std::vector<std::u16string> codes;
+    while (records.size() < kRecords) {
+      const uint32_t roll = rng() % 1000;
+      const int length = roll < 2 ? 1 : roll < 40 ? 2 : roll < 200 ? 3 : 4;
+      std::string code;
+      for (int i = 0; i < length; ++i) code += char('a' + rng() % 25);
+      const int phrases = 1 + static_cast<int>(rng() % 3);
+      for (int p = 0; p < phrases && records.size() < kRecords; ++p) {
+        std::u16string phrase;
+        const int chars = 1 + static_cast<int>(rng() % 4);
+        for (int c = 0; c < chars; ++c) phrase += char16_t(0x4E00 + rng() % 20902);
+        const std::string utf8 = platform::Utf16ToUtf8(phrase);
+        uint32_t flags = (1024 + rng() % 15000) | (store::kCategorySystem << store::kCategoryShift);
+        if (records.size() < 35000) flags |= store::kCommonFlag;
+        records.push_back(*store::MakeEntryFromParts(
+            flags, store::Key(reinterpret_cast<const uint8_t*>(code.data()), code.size()),
+            std::span(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())));
+      }
+      if (codes.size() < 200000) codes.push_back(platform::Utf8ToUtf16(code));
+    }
+    std::sort(records.begin(), records.end(),
+              [](const store::RecordBytes& a, const store::RecordBytes& b) {
+                return store::CompareRecords(a.data(), b.data()) < 0;
+              });
+    std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
+    d.folder = ScratchFolder("generated");
+    if (!platform::WriteFileBytes(d.folder / "main.kmg",
+                                  store::MakeTableImage(store::kKindCodeTable, spans)) ||
+        !WriteCommonFiles(d.folder)) {
+      d.error = "cannot write the table";
+      return d;
+    }
+    d.codes = std::move(codes);
+    return d;
+  }();
+  return data;
+}
+
+InputContextPtr OpenContext(const fs::path& folder) {
+  ContextLocation location;
+  location.dataFolder = platform::PathToUtf16(folder) + u"/";
+  location.installFolder = location.dataFolder;
+  location.imeName = u"kalido";
+  ContextOptions options;
+  options.guidText = kImeGuidText;
+  return CreateInputContextAt(location, options);
+}
+
+double Percentile(std::vector<double>& values, double p) {
+  if (values.empty()) return 0;
+  const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(index), values.end());
+  return values[index];
+}
+
+void TypeCodes(benchmark::State& state, const DataSet& data) {
+  if (!data.error.empty()) {
+    state.SkipWithError(data.error.c_str());
+    return;
+  }
+  std::vector<double> perKey;
+  size_t maxKeys = 0;
+  for (const auto& code : data.codes) maxKeys += code.size();
+  perKey.reserve(maxKeys);  // before measuring, so only the context's memory is counted
+  const long anonymousBefore = AnonymousKilobytes();
+  InputContextPtr context = OpenContext(data.folder);
+  if (!context) {
+    state.SkipWithError("cannot create an input context");
+    return;
+  }
+  uint64_t keys = 0;
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    perKey.clear();
+    for (const std::u16string& code : data.codes) {
+      ResetComposition(*context);
+      for (char16_t ch : code) {
+        const uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+        const auto start = std::chrono::steady_clock::now();
+        context->pending = PendingKey{};
+        context->pending.text[0] = ch;
+        context->pending.keyCode = ch;
+        const KeyClass k = ClassifyKeyChar(*context, ch);
+        if (k == KeyClass::Code || k == KeyClass::ActionFirst) {
+          OpenComposition(*context);
+          InsertCodeChar(*context);
+          benchmark::DoNotOptimize(SearchCode(*context));
+        }
+        const auto end = std::chrono::steady_clock::now();
+        allocations += g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+        perKey.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        ++keys;
+      }
+    }
+  }
+  const long anonymousAfter = AnonymousKilobytes();
+  state.counters["keys"] = static_cast<double>(perKey.size());
+  state.counters["median_us"] = Percentile(perKey, 0.5);
+  state.counters["p99_us"] = Percentile(perKey, 0.99);
+  state.counters["allocs_per_key"] = keys ? static_cast<double>(allocations) / keys : 0;
+  state.counters["context_kB"] = static_cast<double>(sizeof(InputContext)) / 1024.0;
+  state.counters["context_anon_kB"] = static_cast<double>(anonymousAfter - anonymousBefore);
+}
+
+void BM_TypeWubiCodes(benchmark::State& state) { TypeCodes(state, WubiData()); }
+void BM_TypeGeneratedCodes(benchmark::State& state) { TypeCodes(state, GeneratedData()); }
+
+BENCHMARK(BM_TypeWubiCodes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeGeneratedCodes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Cleanup() {
+  std::error_code ec;
+  for (const char* name : {"wubi", "generated"}) {
+    fs::remove_all(
+        fs::temp_directory_path() / ("kal_engine_bench_" + std::to_string(::getpid()) + "_" + name),
+        ec);
+  }
+}
+
+}  // namespace
+}  // namespace kal::engine
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  kal::engine::Cleanup();
+  return 0;
+}
