@@ -716,10 +716,11 @@ void HostSession::CommitReplacement() {
 }
 
 void HostSession::InjectCapsLockRestore() {
-  // The key ran an action, so the system's Caps Lock toggle goes back to where it was.
+  // The key ran an action, so the system's Caps Lock toggle goes back to where it was. The
+  // strokes carry Caps Lock's own scan code: with Alt's, hooks see an Alt press.
   std::vector<platform::KeyStroke> keys{
-      {vk::kCapsLock, scan::kAlt, true, false},
-      {vk::kCapsLock, scan::kAlt, false, false},
+      {vk::kCapsLock, scan::kCapsLock, true, false},
+      {vk::kCapsLock, scan::kCapsLock, false, false},
   };
   InjectKeys(keys);
   Add(NoticeKind::ConversionModeChanged);

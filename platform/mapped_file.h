@@ -38,6 +38,8 @@ class MappedFile {
   bool Grow(size_t newSize);
   // Maps the file again at its current size. On failure the object is closed.
   bool Remap();
+  // Starts writing dirty pages back without waiting: other processes see the pages at once
+  // anyway, and a synchronous flush per typed word would stall the application.
   bool Flush() const;
 
  private:

@@ -47,7 +47,7 @@ bool MappedFile::MapCurrent(size_t size) {
 
 void MappedFile::Unmap() {
   if (view_) {
-    ::msync(view_, size_, MS_SYNC);
+    ::msync(view_, size_, MS_ASYNC);
     ::munmap(view_, size_);
   }
   view_ = nullptr;
@@ -97,7 +97,7 @@ bool MappedFile::Remap() {
 
 bool MappedFile::Flush() const {
   if (!view_) return false;
-  return ::msync(view_, size_, MS_SYNC) == 0;
+  return ::msync(view_, size_, MS_ASYNC) == 0;
 }
 
 }  // namespace kal::platform

@@ -110,7 +110,7 @@ bool MappedFile::Remap() {
 
 bool MappedFile::Flush() const {
   if (!view_) return false;
-  return FlushViewOfFile(view_, size_) && FlushFileBuffers(static_cast<HANDLE>(file_));
+  return FlushViewOfFile(view_, size_) != 0;
 }
 
 }  // namespace kal::platform
