@@ -101,7 +101,9 @@ void CommitPunctuation(InputContext& context, std::u16string_view keyText) {
   // 3. The code is done with; the composition stays open until the result is out.
   ResetComposition(context);
 
-  // 4. The key's first unit and its plain form.
+  // 4. The key's first unit and its plain form. A key that types no character (its text is a
+  //    key name such as "键Tab") has no text of its own to output.
+  if (keyText.size() > 1 && keyText[0] == u'键') keyText = {};
   const char16_t key = keyText.empty() ? char16_t{0} : keyText[0];
   const char16_t plain = PlainKeyChar(key);
 

@@ -2,6 +2,7 @@
 // alternating pairs and their reset, smart punctuation and English forms after digits, full
 // width, the caret inside bracket pairs, and Caps Lock as the punctuation switch.
 #include "engine/full_width.h"
+#include "settings/field_access.h"
 #include "tests/engine/punctuation_typing.h"
 
 namespace kal::engine::test {
@@ -97,6 +98,27 @@ TEST_F(TypingTest, CapsLockLeavesPunctuationAloneWithoutTheSetting) {
   WriteData(kWords);
   Start({u"[-按键功能-]键CapsLock="});
   EXPECT_EQ(Utf8(Type("{CapsLock},{CapsLock},")), "，，");
+}
+
+// Entries of a damaged table: texts without their terminator are read up to the end of their
+// field, an unknown kind outputs the key itself.
+TEST_F(TypingTest, DamagedPunctuationEntriesStayInsideTheirFields) {
+  WriteData(kWords);
+  Start();
+  namespace ime = settings::layout::ime;
+  uint8_t* table = WriteIme(C()).Data() + ime::kPunctTable;
+  auto fill = [](uint8_t* entry, uint16_t kind, size_t from, size_t units, char16_t unit) {
+    settings::StoreU16(entry, ime::kPunctKind, kind);
+    for (size_t i = 0; i < units; ++i) settings::StoreU16(entry, from + 2 * i, unit);
+  };
+  fill(table + ',' * ime::kPunctEntrySize, ime::kPunctSingle, ime::kPunctText, ime::kPunctTextChars,
+       u'x');
+  fill(table + '.' * ime::kPunctEntrySize, 0x7777, ime::kPunctText, ime::kPunctTextChars, u'y');
+  uint8_t* quote = table + '"' * ime::kPunctEntrySize;
+  fill(quote, ime::kPunctPair, ime::kPunctFirst, ime::kPunctFirstChars, u'f');
+  fill(quote, ime::kPunctPair, ime::kPunctSecond, ime::kPunctSecondChars, u's');
+  EXPECT_EQ(Utf8(Type(",.\"\"")),
+            std::string(30, 'x') + "." + std::string(14, 'f') + std::string(15, 's'));
 }
 
 TEST(FullWidth, OnlyPrintableAsciiAndTheSpace) {
