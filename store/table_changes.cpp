@@ -177,7 +177,12 @@ void SortTable(CodeTable& table, Comparator comparator) {
     if (byCode != 0) return byCode > 0;
     return CompareKeyBytes(a.phrase, b.phrase) > 0;
   };
-  for (uint32_t gap = count / 2; gap > 0; gap /= 2) {
+  // Builders hand over tables that are already in order: one linear pass settles those. The
+  // Shell sort stays for the rest because it never leaves the array, whatever the comparator
+  // says about damaged records.
+  bool sorted = true;
+  for (uint32_t i = 1; i < count && sorted; ++i) sorted = !greater(items[i - 1], items[i]);
+  for (uint32_t gap = sorted ? 0 : count / 2; gap > 0; gap /= 2) {
     for (uint32_t d = 0; d + gap < count; ++d) {
       for (int64_t e = d; e >= 0; e -= gap) {
         if (!greater(items[e], items[e + gap])) break;
