@@ -11,11 +11,25 @@
 
 namespace kal::engine {
 
+namespace {
+
+// The remembered record is a pointer into the mapping of the commit. After the host refreshed
+// the tables it may point at the same offset of a new mapping, where another record (or free
+// space) may lie by now: it is used only while the offset table still lists that offset.
+bool StillListed(const store::CodeTable& table, uint32_t offset) {
+  const uint32_t count = store::EntryCount(table);
+  for (uint32_t k = 0; k < count; ++k) {
+    if (store::OffsetAt(table, k) == offset) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool OnlineDeleteDialog(InputContext& context) {
   if (context.resources == nullptr || context.lastSelectedKind != kKindMain) return false;
-  // The remembered record is used only while it still lies inside this view of main.kmg.
   const auto record = FindTableRecord(context, context.lastSelectedRecord, false);
-  if (!record) return false;
+  if (!record || !StillListed(*record->table, record->entry.offset)) return false;
   const bool deleted = (record->entry.Flags() & store::kDeletedFlag) != 0;
   std::u16string text = u"编码: " + store::UnpackCodeText(record->entry.code);
   text += u"\r\n词条: " + platform::Utf8ToUtf16(record->entry.PhraseText());
