@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         PunctCase{"FullWidthSpace", {}, "{Shift+Space} ", u"\u3000"},
         PunctCase{"FullWidthKeypad", {}, "{Shift+Space}{NumDecimal}", u"．"},
         PunctCase{"FullWidthEnglishPunctuation", {}, "{Shift+Space}{Ctrl+.},", u"，"},
+        // A code committed as typed is full width too.
+        PunctCase{"FullWidthEnglishCommit",
+                  {u"[-IME设置-]空码时空格行为=上屏英文"},
+                  "{Shift+Space}zz ",
+                  u"ｚｚ"},
         // A plain entry text of the user's table.
         PunctCase{"OwnEntry", {u"[-非编码符号转义定义表-]@=＠＠"}, "@", u"＠＠"}),
     [](const ::testing::TestParamInfo<PunctCase>& info) { return std::string(info.param.name); });
