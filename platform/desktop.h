@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ class Desktop {
   virtual ~Desktop() = default;
   virtual std::optional<std::u16string> ReadClipboardText() = 0;
   virtual bool WriteClipboardText(const std::u16string& text) = 0;
+  // Pictures for the clipboard. Desktops without pictures (recorders, headless) need not
+  // override: nothing is placed. Pixels are 0xAARRGGBB, top row first.
+  virtual bool WriteClipboardPicture(int width, int height, std::span<const uint32_t> pixels) {
+    (void)width;
+    (void)height;
+    (void)pixels;
+    return false;
+  }
+  // A bitmap (.bmp) file, loaded as the system loads bitmaps.
+  virtual bool WriteClipboardBitmapFile(const std::u16string& path) {
+    (void)path;
+    return false;
+  }
   virtual void InjectKeys(const std::vector<KeyStroke>& keys) = 0;
   // Opens a program, document or address; hidden starts the program without a window.
   virtual bool ShellOpen(const std::u16string& file, const std::u16string& parameters,

@@ -40,6 +40,25 @@ class ClipboardOwner {
   HWND window_;
 };
 
+// Hands `data` to the clipboard as its only content; frees it when the clipboard does not take
+// it (a memory block for CF_DIB, a bitmap for CF_BITMAP).
+bool PutOnClipboard(UINT format, HANDLE data) {
+  ClipboardOwner owner;
+  bool stored = false;
+  if (owner.Get() && OpenClipboardPatiently(owner.Get())) {
+    if (EmptyClipboard()) stored = SetClipboardData(format, data) != nullptr;
+    CloseClipboard();
+  }
+  if (!stored) {
+    if (format == CF_BITMAP) {
+      DeleteObject(data);
+    } else {
+      GlobalFree(data);
+    }
+  }
+  return stored;
+}
+
 class SystemDesktop final : public Desktop {
  public:
   std::optional<std::u16string> ReadClipboardText() override {
@@ -79,6 +98,46 @@ class SystemDesktop final : public Desktop {
     }
     CloseClipboard();
     return stored;
+  }
+
+  bool WriteClipboardPicture(int width, int height, std::span<const uint32_t> pixels) override {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+      return false;
+    }
+    // A packed 32-bit device-independent bitmap, bottom row first as readers expect.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t bytes = sizeof(BITMAPINFOHEADER) + rowBytes * static_cast<size_t>(height);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!block) return false;
+    auto* target = static_cast<uint8_t*>(GlobalLock(block));
+    if (!target) {
+      GlobalFree(block);
+      return false;
+    }
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(rowBytes * static_cast<size_t>(height));
+    std::memcpy(target, &header, sizeof(header));
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(target + sizeof(header) + rowBytes * static_cast<size_t>(height - 1 - y),
+                  pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), rowBytes);
+    }
+    GlobalUnlock(block);
+    return PutOnClipboard(CF_DIB, block);
+  }
+
+  bool WriteClipboardBitmapFile(const std::u16string& path) override {
+    const std::wstring widePath = Wide(path);
+    HANDLE bitmap = LoadImageW(nullptr, widePath.c_str(), IMAGE_BITMAP, 0, 0,
+                               LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    if (!bitmap) return false;
+    return PutOnClipboard(CF_BITMAP, bitmap);
   }
 
   void InjectKeys(const std::vector<KeyStroke>& keys) override {
