@@ -81,6 +81,7 @@ int TakeCandidateText(InputContext& context, int slot) {
   context.commitLength = CopyUnits(text, length, context.commitText, kMaxTextUnits);
   context.commitText[context.commitLength] = 0;
   context.commitKind = s.commitKind != 0 ? s.commitKind : kCommitText;
+  context.commitKind = ClassifyCommand(context, slot);
   if (context.modes & kModeEnglishAny) {
     // Restore the capitals the user typed.
     for (int i = 0; i < context.commitLength && i < context.codeLength; ++i) {
@@ -153,7 +154,7 @@ CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, 
     context.lastOutput[context.lastOutputLength] = 0;
     if (notify && context.host) context.host->ResultReady(context);
   }
-  if (context.commitKind & kCommitPhraseCommand) RunPhraseCommand(context);
+  if (context.commitKind & kCommitPhraseCommand) RunCommand(context);
   outcome.result = CommitResult::Committed;
 
   // 7. Follow-ups.
