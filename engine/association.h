@@ -1,7 +1,12 @@
-// Association, English lookup, temporary English and smart association.
+// Association, English lookup, temporary English and smart association: the candidate sources
+// beside the code tables.
 //
-// Seam: these operations belong to the association and English work that follows the
-// composition engine. Each function documents what it does today; none invents candidates.
+// - Association: after a commit, the words of sysl.kmg that continue the committed text.
+// - English: words of engl.kmg that start with the typed letters (English and temporary English).
+// - Temporary English: a code that starts with the lead "临时英文引导字符" is an English word, or a
+//   number offered in Chinese numerals, amounts, dates and symbol forms.
+// - Smart association: the follow lists of yindaoku.kmg selected by the last commits add their
+//   words to every normal search.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +16,10 @@ namespace kal::engine {
 struct InputContext;
 enum class SearchOutcome : int;
 
+inline constexpr int kNumberFormSlots = 11;
+// A word record (flags, length, word) for each number form: kind 20 candidates point here.
+inline constexpr int kNumberFormRecordBytes = 4 + 1 + 250;
+
 struct AssociationState {
   // UTF-8 of the last committed text: the key of association lookups and the prefix that the page
   // builder skips in the code field of association words.
@@ -19,26 +28,40 @@ struct AssociationState {
   // The English search key of temporary English (cleared by ResetComposition).
   char16_t englishKey[129] = {};
   int englishKeyLength = 0;
+  // Whether the code after the temporary-English lead is a number (letters a..j then select a
+  // form). Recomputed by every temporary-English search.
+  bool numberTyped = false;
+  uint8_t formRecords[kNumberFormSlots][kNumberFormRecordBytes] = {};
 };
 
-// Number of association candidates found after a commit (mode bit 29 is set by the caller).
-// Today: association is not built yet; returns 0.
+// After a commit: resets the composition and fills the list with the association words of the
+// association key, ordered, first page built, mode bit 29 set when any was found. Returns how many
+// were found (0 when the setting is off, sysl.kmg is absent, the key is empty or the context is
+// in English or temporary English).
 int AssociateAfterCommit(InputContext& context);
 
-// Fills the list from the English table for English and temporary English mode.
-// Today: leaves the list empty and returns Normal.
+// Fills the list from engl.kmg with the words that start with the typed code (lower-case pass,
+// then upper-case pass), orders it and rebuilds the composition. Returns Normal.
 SearchOutcome EnglishLookup(InputContext& context);
 
-// The temporary-English part of a search whose code starts with the temporary-English lead.
-// Returns true when it ended the search (outcome in *outcome). Today: returns false.
+// The temporary-English part of a search whose code starts with the lead "临时英文引导字符".
+// Returns true when it ended the search (outcome in *outcome): an English word lookup (mode bit
+// 9), the number forms (mode bit 7), or a form selected by a letter a..j (CommitUnique). False
+// when the code is the lead alone.
 bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome);
 
-// Classification of a key in English or temporary English mode. Today: 0 (not a code key).
+// Classification (a KeyClass value) of the pending key in English or temporary English mode.
+// May replace the pending action by a commit action (space, digits).
 int EnglishKeyClass(InputContext& context);
 
-// Smart association: collects follow lists for committed text, and adds their words at the start
-// of every normal search. Today: no lists are collected and nothing is added.
+// Smart association. LoadFollowLists runs at every commit of text: it selects the follow lists of
+// the committed text and the recent history, writing each list's weight into the guide library.
+// AddSmartAssociation adds, at the start of a normal search, the follow words whose code starts
+// with key.
 void LoadFollowLists(InputContext& context, const char16_t* text, int length);
 void AddSmartAssociation(InputContext& context, const uint8_t* key, int keyLength);
+
+// Whether the code starts with the temporary-English lead or temporary English is on.
+bool InTemporaryEnglishCode(const InputContext& context);
 
 }  // namespace kal::engine
