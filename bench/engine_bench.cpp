@@ -5,16 +5,16 @@
 // entries typed with 200 000 of its codes.
 //
 // Counters: the median and 99th percentile of the time per key (microseconds), heap allocations
-// per key, and the memory of one input context: its size and the anonymous (private, not
-// file-backed) memory that creating it and typing added to the process.
+// per key, and the memory of one input context: its size, and the heap that creating it and
+// typing every code added to the process (the mapped tables are shared, not counted).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <random>
@@ -53,19 +53,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Anonymous memory of the process in kB (heap and private anonymous mappings).
-long AnonymousKilobytes() {
-  std::ifstream in("/proc/self/smaps_rollup");
-  std::string key;
-  long value = 0;
-  while (in >> key) {
-    if (key == "Anonymous:") {
-      in >> value;
-      return value;
-    }
-    in.ignore(1 << 20, '\n');
-  }
-  return 0;
+// Heap bytes in use (small blocks and mmapped ones): what a context and its tables' bookkeeping
+// cost the process privately. The mapped table files are shared and not counted.
+double HeapKilobytesInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / 1024.0;
 }
 
 struct DataSet {
@@ -187,7 +179,7 @@ void TypeCodes(benchmark::State& state, const DataSet& data) {
   size_t maxKeys = 0;
   for (const auto& code : data.codes) maxKeys += code.size();
   perKey.reserve(maxKeys);  // before measuring, so only the context's memory is counted
-  const long anonymousBefore = AnonymousKilobytes();
+  const double heapBefore = HeapKilobytesInUse();
   InputContextPtr context = OpenContext(data.folder);
   if (!context) {
     state.SkipWithError("cannot create an input context");
@@ -218,13 +210,13 @@ void TypeCodes(benchmark::State& state, const DataSet& data) {
       }
     }
   }
-  const long anonymousAfter = AnonymousKilobytes();
+  const double heapAfter = HeapKilobytesInUse();
   state.counters["keys"] = static_cast<double>(perKey.size());
   state.counters["median_us"] = Percentile(perKey, 0.5);
   state.counters["p99_us"] = Percentile(perKey, 0.99);
   state.counters["allocs_per_key"] = keys ? static_cast<double>(allocations) / keys : 0;
   state.counters["context_kB"] = static_cast<double>(sizeof(InputContext)) / 1024.0;
-  state.counters["context_anon_kB"] = static_cast<double>(anonymousAfter - anonymousBefore);
+  state.counters["context_heap_kB"] = heapAfter - heapBefore;
 }
 
 void BM_TypeWubiCodes(benchmark::State& state) { TypeCodes(state, WubiData()); }

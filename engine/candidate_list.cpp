@@ -55,18 +55,34 @@ void SortCandidates(Candidate* items, int count, Less less) {
   std::sort_heap(items, items + count, less);
 }
 
+// Words compare by their 8-byte prefix first; only equal prefixes read the records.
+int CompareWords(const Candidate& a, const Candidate& b) {
+  if (a.sortWord != b.sortWord) return a.sortWord < b.sortWord ? -1 : 1;
+  return CompareBytes(CandidateWord(a), CandidateWord(b));
+}
+
+void PrepareSortKeys(CandidateList& list) {
+  for (int i = 0; i < list.count; ++i) {
+    Candidate& c = list.entries[i];
+    c.sortFlags = CandidateFlags(c);
+    const auto word = CandidateWord(c);
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 8; ++k) prefix = (prefix << 8) | (k < word.size() ? word[k] : 0);
+    c.sortWord = prefix;
+  }
+}
+
 void MergeSameWords(CandidateList& list) {
-  SortCandidates(list.entries, list.count, [](const Candidate& a, const Candidate& b) {
-    return CompareBytes(CandidateWord(a), CandidateWord(b)) < 0;
-  });
+  SortCandidates(list.entries, list.count,
+                 [](const Candidate& a, const Candidate& b) { return CompareWords(a, b) < 0; });
   int kept = 0;
   for (int i = 0; i < list.count; ++i) {
     const Candidate& c = list.entries[i];
-    if (kept > 0 && CompareBytes(CandidateWord(list.entries[kept - 1]), CandidateWord(c)) == 0) {
+    if (kept > 0 && CompareWords(list.entries[kept - 1], c) == 0) {
       Candidate& held = list.entries[kept - 1];
-      const bool better = c.priority > held.priority ||
-                          (c.priority == held.priority &&
-                           (CandidateFlags(c) & 0xFFFFF) > (CandidateFlags(held) & 0xFFFFF));
+      const bool better =
+          c.priority > held.priority ||
+          (c.priority == held.priority && (c.sortFlags & 0xFFFFF) > (held.sortFlags & 0xFFFFF));
       if (better) held = c;
       continue;
     }
@@ -81,6 +97,7 @@ void OrderCandidates(InputContext& context) {
   CandidateList& list = context.candidates;
   if (list.count >= 2 && list.entries[0].kind != kKindMapValue) {
     const settings::ImeGroup ime = Ime(context);
+    PrepareSortKeys(list);
     if (ime.Features() & lo::features::kHideSameWordOtherCodes) MergeSameWords(list);
     const uint32_t listOptions = ime.ListOptions();
     const bool association = (context.modes & kModeAssociation) != 0;
@@ -99,8 +116,8 @@ void OrderCandidates(InputContext& context) {
         const int byCodeOrder = CompareBytes(CandidateCode(a), CandidateCode(b));
         if (byCodeOrder != 0) return byCodeOrder < 0;
       }
-      const uint32_t fa = CandidateFlags(a) & 0x4000FFFF;
-      const uint32_t fb = CandidateFlags(b) & 0x4000FFFF;
+      const uint32_t fa = a.sortFlags & 0x4000FFFF;
+      const uint32_t fb = b.sortFlags & 0x4000FFFF;
       if (fa != fb) return fa > fb;
       return reinterpret_cast<uintptr_t>(a.record) < reinterpret_cast<uintptr_t>(b.record);
     });

@@ -204,6 +204,12 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
   CandidateList& list = context.candidates;
   for (uint32_t i = range.first; i < range.end; ++i) {
     if (list.count >= 2000) break;  // nothing more can be taken from a table
+    if (list.count >= 500) {
+      // Only common and pinned entries are still taken: look at the flags word alone first.
+      const auto offset = store::OffsetAt(*table, i);
+      const auto flags = offset ? store::ReadU32(*table, *offset) : std::nullopt;
+      if (!flags || !(*flags & (store::kCommonFlag | store::kPinnedFlag))) continue;
+    }
     const auto entry = store::EntryAt(*table, i);
     if (!entry) continue;
     const uint32_t flags = entry->Flags();
