@@ -1,9 +1,15 @@
-// Any bytes as config.ksc: binding and reading every group must stay inside the buffer.
+// Any bytes as config.ksc: binding and reading every group must stay inside the buffer, and so
+// must everything that works on the bound groups: the text writer over whatever the groups hold,
+// the reader applying that text, and the key lookups.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "settings/key_table.h"
 #include "settings/settings_container.h"
+#include "settings/text_settings.h"
+#include "settings/text_settings_groups.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size heap copy, so a read one byte past the end is caught.
@@ -15,13 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        {L::kImeSectionName, L::kKmeSectionName, L::kSkinSectionName, L::kSoftSectionName}) {
     (void)kal::settings::FindGroup(view, name);
   }
+  const kal::settings::SettingsContainer file{view};
+  size_t sum = 0;
+  for (size_t i = 0; i < L::kMaxSections; ++i) {
+    if (const auto header = file.Section(i)) sum += header->size + header->name.size();
+  }
   const auto settings = kal::settings::BindSettings(bytes);
-  if (!settings) return 0;
+  if (!settings) return sum == 0xFFFFFFFF ? 1 : 0;
   const auto ime = settings->Ime();
   const auto kme = settings->Kme();
   const auto skin = settings->Skin();
   const auto soft = settings->Soft();
-  size_t sum = ime.CandidateDisplayCount() + ime.HistoryCount() + kme.ComboCount();
+  sum += ime.CandidateDisplayCount() + ime.HistoryCount() + kme.ComboCount();
   for (size_t i = 0; i < ime.HistoryCount(); ++i) sum += ime.HistoryEntry(i)[329];
   for (size_t slot = 0; slot < 128; ++slot) {
     sum += ime.Punct(slot).text.size() + ime.Punct(slot).second.size() + ime.KeyRoot(slot).size();
@@ -29,8 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t length = 0; length < 32; ++length) sum += kme.WordRule(length).size();
   for (size_t slot = 0; slot < 512; ++slot) sum += static_cast<size_t>(kme.KeyBinding(slot));
   for (size_t i = 0; i < kme.ComboCount(); ++i) sum += kme.Combo(i).keyCode;
+  for (const auto& hotKey : kal::settings::ListHotKeys(kme, false)) {
+    sum += kal::settings::HotKeyAction(kme, hotKey.id);
+  }
+  sum += kal::settings::LookupTap(kme, 0x10, 0x36, false);
   sum += skin.StartsWithVerticalPrefix(u"abcd") + skin.SkinName().size();
   for (size_t c = 0; c < 32; ++c) sum += soft.CategoryName(c).size() + soft.CategoryFlags(c);
   sum += soft.UpdateInfoAddress().size() + soft.UninstallCommand().size();
+
+  // The text form of whatever the groups hold, written through small buffers too, and read back.
+  const auto* service = kal::settings::ModuleGroupTextService();
+  for (int capacity : {1, 7, 300}) {
+    std::u16string buffer(static_cast<size_t>(capacity), u'\0');
+    sum += kal::settings::FormatGroup(settings->WriteSkin().Data(), buffer.data(), capacity,
+                                      kal::settings::kGroupKindSkin);
+  }
+  const std::u16string text = kal::settings::WriteSettingsText(*settings, service);
+  kal::settings::ReadSettingsText(*settings, service, text);
+  sum += text.size();
   return sum == 0xFFFFFFFF ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 // Any bytes as a settings text, applied to the shipped settings: the reader must stay inside
 // the groups whatever the text holds, and the writer must cope with whatever the reader stored.
+// What the writer produces must then be a fixed point: reading it back and writing again gives
+// the same text and the same groups.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,10 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto* service = kal::settings::ModuleGroupTextService();
   const std::span<const uint8_t> bytes(data, size);
   kal::settings::ReadSettingsFile(*settings, service, bytes);
-  const std::u16string text = kal::settings::WriteSettingsText(*settings, service);
   // The same bytes as one "[-...-]key=value" line, as the phrase command passes them on.
   const std::u16string line = kal::settings::DecodeSettingsText(bytes);
   (void)kal::settings::ApplySectionedSettingLine(*settings, service, line);
-  kal::settings::ReadSettingsText(*settings, service, text);
+
+  // A first write may still carry what only the reader's cuts settle (a stored text that begins
+  // and ends with a double quote after being cut to its field); from the second on nothing may
+  // change.
+  const std::u16string first = kal::settings::WriteSettingsText(*settings, service);
+  kal::settings::ReadSettingsText(*settings, service, first);
+  const std::u16string second = kal::settings::WriteSettingsText(*settings, service);
+  kal::settings::ReadSettingsText(*settings, service, second);
+  const std::vector<uint8_t> afterSecond = container;
+  const std::u16string third = kal::settings::WriteSettingsText(*settings, service);
+  kal::settings::ReadSettingsText(*settings, service, third);
+  if (third != second || container != afterSecond) __builtin_trap();
   return 0;
 }

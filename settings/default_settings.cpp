@@ -6,6 +6,7 @@
 #include "settings/field_access.h"
 #include "settings/guid_text.h"
 #include "settings/key_defaults.h"
+#include "settings/settings_container.h"
 #include "settings/settings_groups.h"
 
 namespace kal::settings {
@@ -27,12 +28,6 @@ constexpr SectionPlan kSections[] = {
     {L::GroupType::Skin, L::kSkinSectionName, L::skin::kSize},
     {L::GroupType::Soft, L::kSoftSectionName, L::soft::kSize},
 };
-
-void WriteSectionHeader(uint8_t* section, const SectionPlan& plan) {
-  StoreU32(section, L::kSectionSize, static_cast<uint32_t>(plan.size));
-  StoreU8(section, L::kSectionType, static_cast<uint8_t>(plan.type));
-  std::memcpy(section + L::kSectionName, plan.name, std::strlen(plan.name));
-}
 
 // ---- ImeGroup --------------------------------------------------------------------------------
 
@@ -191,7 +186,8 @@ std::vector<uint8_t> BuildDefaultContainer() {
     const SectionPlan& plan = kSections[i];
     StoreU32(base, L::kSectionOffsets + 4 * i, static_cast<uint32_t>(offset));
     uint8_t* section = base + offset;
-    WriteSectionHeader(section, plan);
+    WriteSectionHeader(section, {static_cast<uint32_t>(plan.size), static_cast<uint8_t>(plan.type),
+                                 std::string(plan.name)});
     switch (plan.type) {
       case L::GroupType::Ime:
         FillImeGroup(section);

@@ -11,12 +11,38 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "settings/settings_groups.h"
 #include "store/code_table.h"
 
 namespace kal::settings {
+
+// The 36-byte header in front of every group: the section's whole size, its group type and its
+// ASCII name.
+struct SectionHeader {
+  uint32_t size = 0;
+  uint8_t type = 0;  // layout::GroupType
+  std::string name;  // at most 30 characters are stored (the field keeps a NUL)
+};
+
+// Writes the header at the start of a section: size, type, and the name NUL-padded to the end of
+// its field.
+void WriteSectionHeader(uint8_t* section, const SectionHeader& header);
+
+// The container as a whole: the section count, the offset table and the sections. A view over
+// bytes owned elsewhere (the shared mapping or a private copy).
+struct SettingsContainer {
+  std::span<const uint8_t> bytes;
+
+  // The stored count; 0 when it is above 32 or the file is too short for the offset table.
+  size_t SectionCount() const;
+  // The offset of section `index` when its header lies inside the file after the offset table.
+  std::optional<size_t> SectionOffset(size_t index) const;
+  // The header of section `index`, read from inside the file.
+  std::optional<SectionHeader> Section(size_t index) const;
+};
 
 // The start of the first section whose name equals `name` (ASCII, letter case ignored), or null
 // when there is none or that section cannot hold `groupSize` bytes. A container whose section

@@ -34,6 +34,10 @@ uint32_t WithBits(uint32_t value, uint32_t bits, bool on) {
 
 uint32_t ImeGroup::Options() const { return LoadU32(p_, L::ime::kOptions); }
 uint32_t ImeGroup::Visibility() const { return LoadU32(p_, L::ime::kVisibility); }
+uint32_t ImeGroup::SettingsPageMask() const {
+  const uint32_t mask = Visibility();
+  return mask == 0 ? L::visibility::kAllPages : mask;
+}
 uint32_t ImeGroup::ListOptions() const { return LoadU32(p_, L::ime::kListOptions); }
 uint32_t ImeGroup::Features() const { return LoadU32(p_, L::ime::kFeatures); }
 uint32_t ImeGroup::SentenceMode() const { return LoadU32(p_, L::ime::kSentenceMode); }

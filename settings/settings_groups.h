@@ -52,6 +52,8 @@ class ImeGroup {
   uint32_t Options() const;
   bool HasOption(uint32_t bits) const { return (Options() & bits) == bits; }
   uint32_t Visibility() const;
+  // The page mask of the settings dialog: the visibility word, a stored 0 meaning every page.
+  uint32_t SettingsPageMask() const;
   uint32_t ListOptions() const;
   uint32_t Features() const;
   bool HasFeature(uint32_t bits) const { return (Features() & bits) == bits; }
@@ -133,6 +135,7 @@ class KmeGroup {
   const uint8_t* Data() const { return p_; }
 
   uint32_t Flags() const;
+  uint32_t KmeFlags() const { return Flags(); }
   bool HasFlag(uint32_t bits) const { return (Flags() & bits) == bits; }
   uint8_t AutoCommitLength() const;
   uint8_t EmptyTopCommitLength() const;

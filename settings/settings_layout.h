@@ -72,6 +72,21 @@ enum PunctKind : uint16_t {
 };
 }  // namespace ime
 
+namespace visibility {  // ImeGroup visibility word
+// Pages of the configuration program's settings dialog.
+inline constexpr uint32_t kPageAdvanced = 0x1;  // 高级
+inline constexpr uint32_t kPageCommon = 0x2;    // 常用
+inline constexpr uint32_t kPageLook = 0x4;      // 界面
+inline constexpr uint32_t kPageTables = 0x8;    // 码表
+inline constexpr uint32_t kPageAbout = 0x10;    // 关于
+inline constexpr uint32_t kAllPages = 0xFFFF;   // what a stored 0 stands for
+// Language-bar items of the TSF text service.
+inline constexpr uint32_t kItemWidth = 0x40;
+inline constexpr uint32_t kItemPunctuation = 0x80;
+inline constexpr uint32_t kItemSoftKeyboard = 0x100;
+inline constexpr uint32_t kItemFunctionMenu = 0x200;
+}  // namespace visibility
+
 namespace options {                                    // ImeGroup Options
 inline constexpr uint32_t kCommitCodeOnSwitch = 0x1;   // 中英文切换时上屏输入字符
 inline constexpr uint32_t kAssociateOnCommit = 0x2;    // 是否在上屏时开启词语联想

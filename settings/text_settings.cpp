@@ -49,13 +49,9 @@ bool ParseThroughService(const GroupTextService* service, uint8_t* group, std::u
   return service == &kModuleService ? result == 0 : true;
 }
 
-void WriteSectionHeader(uint8_t* section, const char* name, layout::GroupType type, size_t size) {
-  if (section == nullptr) return;
-  StoreU32(section, layout::kSectionSize, static_cast<uint32_t>(size));
-  StoreU8(section, layout::kSectionType, static_cast<uint8_t>(type));
-  std::memset(section + layout::kSectionName, 0, layout::kSectionNameSize);
-  std::memcpy(section + layout::kSectionName, name,
-              std::min(std::strlen(name), layout::kSectionNameSize - 1));
+void RewriteHeader(uint8_t* section, const char* name, layout::GroupType type, size_t size) {
+  WriteSectionHeader(section,
+                     {static_cast<uint32_t>(size), static_cast<uint8_t>(type), std::string(name)});
 }
 
 struct PendingLine {
@@ -69,6 +65,7 @@ const GroupTextService* ModuleGroupTextService() { return &kModuleService; }
 
 std::u16string WriteSettingsText(const Settings& settings, const GroupTextService* service) {
   std::u16string out;
+  if (!settings.IsBound()) return out;
   Banner(out, u"IME设置", SettingsSection::kIme);
   out += FormatImeSettings(settings.Ime());
   Banner(out, u"KME设置", SettingsSection::kKme);
@@ -88,6 +85,7 @@ std::u16string WriteSettingsText(const Settings& settings, const GroupTextServic
 
 bool ApplySettingLine(const Settings& settings, const GroupTextService* service,
                       SettingsSection section, std::u16string_view key, std::u16string_view value) {
+  if (!settings.IsBound()) return false;
   switch (section) {
     case SettingsSection::kKeyBindings:
       return ApplyKeyBindingLine(settings.WriteKme(), key, value);
@@ -110,6 +108,7 @@ bool ApplySettingLine(const Settings& settings, const GroupTextService* service,
 
 void ReadSettingsText(const Settings& settings, const GroupTextService* service,
                       std::u16string_view text) {
+  if (!settings.IsBound()) return;
   const ImeGroupWriter ime = settings.WriteIme();
   const KmeGroupWriter kme = settings.WriteKme();
   const SkinGroupWriter skin = settings.WriteSkin();
@@ -150,18 +149,16 @@ void ReadSettingsText(const Settings& settings, const GroupTextService* service,
   });
 
   for (const auto& l : imeLines) ApplyImeSetting(ime, l.key, l.value);
-  WriteSectionHeader(ime.Data(), layout::kImeSectionName, layout::GroupType::Ime,
-                     layout::ime::kSize);
+  RewriteHeader(ime.Data(), layout::kImeSectionName, layout::GroupType::Ime, layout::ime::kSize);
   for (const auto& l : kmeLines) {
     ParseThroughService(service, kme.Data(), l.key, l.value, kGroupKindKme);
   }
-  WriteSectionHeader(kme.Data(), layout::kKmeSectionName, layout::GroupType::Kme,
-                     layout::kme::kSize);
+  RewriteHeader(kme.Data(), layout::kKmeSectionName, layout::GroupType::Kme, layout::kme::kSize);
   for (const auto& l : skinLines) {
     ParseThroughService(service, skin.Data(), l.key, l.value, kGroupKindSkin);
   }
-  WriteSectionHeader(skin.Data(), layout::kSkinSectionName, layout::GroupType::Skin,
-                     layout::skin::kSize);
+  RewriteHeader(skin.Data(), layout::kSkinSectionName, layout::GroupType::Skin,
+                layout::skin::kSize);
 }
 
 bool ApplySectionedSettingLine(const Settings& settings, const GroupTextService* service,
