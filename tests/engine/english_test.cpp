@@ -1,0 +1,181 @@
+// English mode and temporary English: English words from engl.kmg, the key classes, the lead key
+// with its number forms, and a capital letter that starts temporary English.
+#include <filesystem>
+
+#include "tests/engine/association_fixture.h"
+#include "tests/engine/host_session_fixture.h"
+
+namespace kal::engine::test {
+namespace {
+
+using settings::kActionCommit;
+
+class EnglishTest : public AssociationTest {
+ protected:
+  void SetUp() override {
+    WriteWords({{u"wo", u"我"}, {u"ni", u"你"}});
+    WriteEnglish({{"hel", 10},
+                  {"hello", 30},
+                  {"help", 20},
+                  {"helm", 40 | store::kDeletedFlag},
+                  {"HTML", 5},
+                  {"world", 1}});
+    Open();
+  }
+  void TypeEnglish(std::u16string_view keys) {
+    for (char16_t ch : keys) TypeEnglishKey(ch);
+  }
+};
+
+TEST_F(EnglishTest, CompletionsListExactWordsFirstAndADigitCommits) {
+  C().modes |= kModeEnglish;
+  TypeEnglish(u"hel");
+  // hel itself, then the shorter completion before the longer one; the deleted helm stays away.
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"hel", u"help", u"hello"}));
+  TypeEnglishKey(u'2');
+  EXPECT_EQ(LastResult(), u"help");
+  EXPECT_EQ(C().codeLength, 0);
+}
+
+TEST_F(EnglishTest, CapitalsTypedAreRestoredAndUpperCaseWordsAreFound) {
+  C().modes |= kModeEnglish;
+  TypeEnglish(u"HEl");
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"hel", u"help", u"hello"}));
+  TypeEnglishKey(u'3');
+  EXPECT_EQ(LastResult(), u"HEllo");
+
+  // A word stored in capitals is found by the upper-case pass.
+  TypeEnglish(u"ht");
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"HTML"}));
+}
+
+TEST_F(EnglishTest, KeyClasses) {
+  C().modes |= kModeEnglish;
+  // Any key with an empty code goes out with its own text.
+  SetPending(u'1');
+  EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::CommitWithKey));
+
+  TypeEnglish(u"he");
+  // Apostrophes and hyphens belong to the word.
+  SetPending(u'\'');
+  EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::Code));
+  // A key that types nothing commits.
+  C().pending = PendingKey{};
+  C().pending.text[0] = u'键';
+  EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::CommitWithKey));
+  // A space before the first word is complete picks it (首选上屏).
+  SetPending(u' ');
+  EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::ActionFirst));
+  EXPECT_EQ(C().pending.actionLow, static_cast<uint32_t>(kActionCommit));
+  // A digit beyond the page keeps its own action with the commit bit, or commits with the key.
+  Ime().SetListOptions((Ime().View().ListOptions() & 0x0FFFFFFF) | (3u << 28));
+  SetPending(u'7', settings::kActionPageDown);
+  EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::ActionFirst));
+  EXPECT_EQ(C().pending.actionLow,
+            static_cast<uint32_t>(settings::kActionPageDown | settings::kActionCommit));
+  SetPending(u'7');
+  EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::CommitWithKey));
+  SetPending(u'3');
+  EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::ActionFirst));
+  EXPECT_EQ(C().pending.actionLow,
+            static_cast<uint32_t>(settings::WithActionIndex(kActionCommit, 3)));
+
+  // Once the code is as long as the first word, a space commits it followed by the space.
+  TypeEnglish(u"l");
+  SetPending(u' ');
+  EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::CommitWithKey));
+  CommitPunctuation(C(), C().pending.text);
+  EXPECT_EQ(LastResult(), u"hel ");
+}
+
+TEST_F(EnglishTest, DigitsAreCodeKeysWithoutAnEnglishTable) {
+  context.reset();
+  std::filesystem::remove(DataFolder() / "engl.kmg");
+  Open();
+  C().modes |= kModeEnglish;
+  TypeEnglish(u"h");
+  SetPending(u'2');
+  EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::Code));
+}
+
+class TemporaryEnglishTest : public EnglishTest {
+ protected:
+  void SetUp() override {
+    EnglishTest::SetUp();
+    Kme().SetEnglishLeadSlot(Slot(u'`'));
+  }
+  // A code key after the lead, as the hosts type it (the lead makes it "action first").
+  SearchOutcome TypeAfterLead(char16_t ch) {
+    SetPending(ch);
+    EXPECT_EQ(ClassifyKeyChar(C(), ch), KeyClass::ActionFirst);
+    EXPECT_FALSE(RunKeyAction(C()).handled);
+    InsertCodeChar(C());
+    return SearchCode(C());
+  }
+};
+
+TEST_F(TemporaryEnglishTest, NumberFormsAndALetterCommitsTheSecondForm) {
+  EXPECT_EQ(SetCode(u"`100"), SearchOutcome::Normal);
+  EXPECT_TRUE(C().modes & kModeTempEnglishNumbers);
+  EXPECT_EQ(AllWords(), (std::vector<std::u16string>{u"一百", u"壹佰元整", u"一〇〇", u"壹零零",
+                                                     u"100", u"①⑩⑩", u"ⅠⅩⅩ", u"㈠㈩㈩", u"⒈⒑⒑"}));
+  EXPECT_EQ(C().candidates.entries[0].kind, kKindRepeat);
+
+  ASSERT_EQ(TypeAfterLead(u'b'), SearchOutcome::CommitUnique);
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"壹佰元整"}));
+  CommitCandidate(C(), kSlotSelected, false, true);
+  EXPECT_EQ(LastResult(), u"壹佰元整");
+  EXPECT_EQ(C().codeLength, 0);
+}
+
+TEST_F(TemporaryEnglishTest, KeypadDigitsAndLettersPickFromTheShownPage) {
+  // Keypad digits and the keypad full stop are the number's digits and point.
+  SetCode(u"`\uFF11\uFF12\uFF13\uFF0E\uFF14\uFF15");
+  EXPECT_EQ(Page(),
+            (std::vector<std::u16string>{u"一百二十三点四五", u"壹佰贰拾叁元肆角伍分", u"123.45"}));
+
+  // On the second page of 100, b is the seventh form.
+  SetCode(u"`100");
+  TurnPage(C(), true);
+  ASSERT_EQ(TypeAfterLead(u'b'), SearchOutcome::CommitUnique);
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"ⅠⅩⅩ"}));
+
+  // A letter beyond the page ends the number: the code is an English word.
+  SetCode(u"`1.05");
+  EXPECT_EQ(C().candidates.count, 5);
+  EXPECT_EQ(TypeAfterLead(u'g'), SearchOutcome::Normal);
+  EXPECT_FALSE(C().modes & kModeTempEnglishNumbers);
+  EXPECT_TRUE(C().modes & kModeTempEnglishWord);
+}
+
+TEST_F(TemporaryEnglishTest, WordsAfterTheLead) {
+  EXPECT_EQ(SetCode(u"`he"), SearchOutcome::Normal);
+  EXPECT_TRUE(C().modes & kModeTempEnglishWord);
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"hel", u"help", u"hello"}));
+  // The lead alone is no temporary-English search yet.
+  SetCode(u"`");
+  EXPECT_FALSE(C().modes & (kModeTempEnglishWord | kModeTempEnglishNumbers));
+  // A date.
+  SetCode(u"`2024.5.1");
+  EXPECT_EQ(Page(),
+            (std::vector<std::u16string>{u"二〇二四年五月一日", u"2024年5月1日", u"2,024.5.1"}));
+}
+
+TEST(CapitalStartsEnglishTest, ACapitalLetterTypesAnEnglishWord) {
+  host::test::DataFolder folder({{u"nihk", "\xE4\xBD\xA0\xE5\xA5\xBD", 900}});
+  ASSERT_TRUE(
+      platform::WriteFileBytes(folder.Path() / "engl.kmg", WordListImage({{"hello"}, {"help"}})));
+  folder.EditSettings([](const settings::Settings& s) {
+    s.WriteIme().SetOptionBits(lo::options::kCapitalStartsEnglish, true);
+  });
+  host::test::Typist typist(folder);
+  typist.Type("Hel");
+  EXPECT_TRUE(typist.Context().modes & kModeTempEnglish);
+  EXPECT_EQ(typist.Page(), "help hello");
+  EXPECT_EQ(typist.Type(" "), "Help");
+  EXPECT_FALSE(typist.Context().modes & kModeTempEnglish);
+  EXPECT_EQ(typist.Type("nihk "), "Help你好");
+}
+
+}  // namespace
+}  // namespace kal::engine::test
