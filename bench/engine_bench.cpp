@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -175,9 +176,15 @@ void TypeCodes(benchmark::State& state, const DataSet& data) {
     state.SkipWithError(data.error.c_str());
     return;
   }
+  // KALIME_BENCH_CODES=N types only the first N codes (a quicker run).
+  size_t codeCount = data.codes.size();
+  if (const char* limit = std::getenv("KALIME_BENCH_CODES")) {
+    codeCount = std::min(codeCount, static_cast<size_t>(std::strtoul(limit, nullptr, 10)));
+  }
+  const std::span<const std::u16string> codes(data.codes.data(), codeCount);
   std::vector<double> perKey;
   size_t maxKeys = 0;
-  for (const auto& code : data.codes) maxKeys += code.size();
+  for (const auto& code : codes) maxKeys += code.size();
   perKey.reserve(maxKeys);  // before measuring, so only the context's memory is counted
   const double heapBefore = HeapKilobytesInUse();
   InputContextPtr context = OpenContext(data.folder);
@@ -189,7 +196,7 @@ void TypeCodes(benchmark::State& state, const DataSet& data) {
   uint64_t allocations = 0;
   for (auto _ : state) {
     perKey.clear();
-    for (const std::u16string& code : data.codes) {
+    for (const std::u16string& code : codes) {
       ResetComposition(*context);
       for (char16_t ch : code) {
         const uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);

@@ -55,38 +55,49 @@ void SortCandidates(Candidate* items, int count, Less less) {
   std::sort_heap(items, items + count, less);
 }
 
-// Words compare by their 8-byte prefix first; only equal prefixes read the records.
-int CompareWords(const Candidate& a, const Candidate& b) {
-  if (a.sortWord != b.sortWord) return a.sortWord < b.sortWord ? -1 : 1;
-  return CompareBytes(CandidateWord(a), CandidateWord(b));
+// A 64-bit hash of the word, taken once before sorting: equal words have equal hashes, so
+// sorting by it brings every run of equal words together, and the sort compares only values
+// inside the list (a consistent order even if another process rewrites a record meanwhile).
+uint64_t WordHash(std::span<const uint8_t> word) {
+  uint64_t h = 1469598103934665603ull ^ word.size();
+  for (uint8_t b : word) h = (h ^ b) * 1099511628211ull;
+  return h;
 }
 
 void PrepareSortKeys(CandidateList& list) {
   for (int i = 0; i < list.count; ++i) {
     Candidate& c = list.entries[i];
     c.sortFlags = CandidateFlags(c);
-    const auto word = CandidateWord(c);
-    uint64_t prefix = 0;
-    for (size_t k = 0; k < 8; ++k) prefix = (prefix << 8) | (k < word.size() ? word[k] : 0);
-    c.sortWord = prefix;
+    c.sortWord = WordHash(CandidateWord(c));
   }
 }
 
+// In each run of equal words one candidate stays: the higher priority, then the higher flags
+// masked to the low 20 bits. The order of the merged list does not matter; it is sorted next.
 void MergeSameWords(CandidateList& list) {
-  SortCandidates(list.entries, list.count,
-                 [](const Candidate& a, const Candidate& b) { return CompareWords(a, b) < 0; });
+  std::sort(list.entries, list.entries + list.count,
+            [](const Candidate& a, const Candidate& b) { return a.sortWord < b.sortWord; });
   int kept = 0;
+  int runStart = 0;  // first kept candidate of the current hash run
   for (int i = 0; i < list.count; ++i) {
-    const Candidate& c = list.entries[i];
-    if (kept > 0 && CompareWords(list.entries[kept - 1], c) == 0) {
-      Candidate& held = list.entries[kept - 1];
-      const bool better =
-          c.priority > held.priority ||
-          (c.priority == held.priority && (c.sortFlags & 0xFFFFF) > (held.sortFlags & 0xFFFFF));
-      if (better) held = c;
+    const Candidate c = list.entries[i];
+    if (kept == 0 || list.entries[kept - 1].sortWord != c.sortWord) runStart = kept;
+    int same = -1;
+    for (int k = runStart; k < kept; ++k) {
+      if (CompareBytes(CandidateWord(list.entries[k]), CandidateWord(c)) == 0) {
+        same = k;
+        break;
+      }
+    }
+    if (same < 0) {
+      list.entries[kept++] = c;
       continue;
     }
-    list.entries[kept++] = c;
+    Candidate& held = list.entries[same];
+    const bool better =
+        c.priority > held.priority ||
+        (c.priority == held.priority && (c.sortFlags & 0xFFFFF) > (held.sortFlags & 0xFFFFF));
+    if (better) held = c;
   }
   list.count = kept;
 }
@@ -104,7 +115,7 @@ void OrderCandidates(InputContext& context) {
     const bool singleFirst = !association && (listOptions & lo::list_options::kSingleCharsFirst);
     const bool byCode =
         !association && !singleFirst && (listOptions & lo::list_options::kSortByCode);
-    SortCandidates(list.entries, list.count, [&](const Candidate& a, const Candidate& b) {
+    auto before = [&](const Candidate& a, const Candidate& b) {
       if (a.priority != b.priority) return a.priority > b.priority;
       if (singleFirst) {
         const auto wa = CandidateWord(a);
@@ -120,7 +131,13 @@ void OrderCandidates(InputContext& context) {
       const uint32_t fb = b.sortFlags & 0x4000FFFF;
       if (fa != fb) return fa > fb;
       return reinterpret_cast<uintptr_t>(a.record) < reinterpret_cast<uintptr_t>(b.record);
-    });
+    };
+    if (singleFirst || byCode) {
+      SortCandidates(list.entries, list.count, before);
+    } else {
+      // Only the values snapshotted in the list take part: a consistent order for introsort.
+      std::sort(list.entries, list.entries + list.count, before);
+    }
   }
   BuildFirstPage(context);
 }

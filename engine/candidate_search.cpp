@@ -202,13 +202,20 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
 
   int added = 0;
   CandidateList& list = context.candidates;
+  const uint32_t usable = store::EntryCount(*table);
+  const uint8_t* offsets = table->view + store::kOffsetTableOffset;
+  if (range.end > usable) range.end = usable;
+  if (table->size < store::kOffsetTableOffset + 4) return 0;
   for (uint32_t i = range.first; i < range.end; ++i) {
     if (list.count >= 2000) break;  // nothing more can be taken from a table
     if (list.count >= 500) {
       // Only common and pinned entries are still taken: look at the flags word alone first.
-      const auto offset = store::OffsetAt(*table, i);
-      const auto flags = offset ? store::ReadU32(*table, *offset) : std::nullopt;
-      if (!flags || !(*flags & (store::kCommonFlag | store::kPinnedFlag))) continue;
+      // The offset slots below usable are inside the view; the record's flags are checked.
+      const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
+      if (offset > table->size - 4) continue;
+      if (!(store::LoadU32(table->view + offset) & (store::kCommonFlag | store::kPinnedFlag))) {
+        continue;
+      }
     }
     const auto entry = store::EntryAt(*table, i);
     if (!entry) continue;

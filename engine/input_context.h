@@ -113,8 +113,8 @@ struct Candidate {
   uint8_t codeLength = 0;    // code (or word, or map key) bytes
   uint8_t phraseLength = 0;  // phrase (or map value) bytes; 0 for word records
   char16_t hint[3] = {};     // next two code units of a following code, zero-terminated
-  // Filled by OrderCandidates: the flags word and the first 8 bytes of the word (big-endian,
-  // zero-padded), read once so that sorting compares inside this array.
+  // Filled by OrderCandidates: the flags word and a hash of the word, read once so that sorting
+  // compares values inside this array.
   uint32_t sortFlags = 0;
   uint64_t sortWord = 0;
 };
