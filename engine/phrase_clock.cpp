@@ -1,13 +1,19 @@
 #include "engine/phrase_clock.h"
 
+#include <mutex>
+
 #include "engine/calendar_arithmetic.h"
 
 namespace kal::engine {
 
 namespace {
 
-std::optional<platform::LocalTime>& FixedTime() {
-  static std::optional<platform::LocalTime> fixed;
+struct FixedTime {
+  std::mutex lock;
+  std::optional<platform::LocalTime> time;
+};
+FixedTime& Fixed() {
+  static FixedTime fixed;
   return fixed;
 }
 
@@ -27,12 +33,18 @@ bool ReadDigits(std::string_view text, size_t at, size_t width, int* value) {
 
 void SetMacroTime(std::optional<platform::LocalTime> fixed) {
   if (fixed) fixed->weekday = WeekdayOf(CalendarDate{fixed->year, fixed->month, fixed->day});
-  FixedTime() = fixed;
+  FixedTime& f = Fixed();
+  const std::lock_guard<std::mutex> guard(f.lock);
+  f.time = fixed;
 }
 
 platform::LocalTime MacroTime() {
-  const auto& fixed = FixedTime();
-  return fixed ? *fixed : platform::CurrentLocalTime();
+  FixedTime& f = Fixed();
+  {
+    const std::lock_guard<std::mutex> guard(f.lock);
+    if (f.time) return *f.time;
+  }
+  return platform::CurrentLocalTime();
 }
 
 bool ParseLocalTime(std::string_view text, platform::LocalTime* out) {

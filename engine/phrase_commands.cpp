@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "engine/candidate_list.h"
@@ -21,10 +22,21 @@ namespace {
 constexpr std::u16string_view kCommandPrefix = u"$klcmd(";
 constexpr size_t kMaxPhraseBytes = 255;  // a phrase field holds at most 255 bytes
 
-// The composition at the last deselection (<last.2>).
-std::u16string& DeselectedText() {
-  static std::u16string text;
-  return text;
+// The composition at the last deselection (<last.2>), one for the process. Contexts of
+// different threads may remember and read it at the same time.
+struct DeselectedText {
+  std::mutex lock;
+  char16_t text[kMaxTextUnits] = {};
+  int length = 0;
+};
+DeselectedText& Deselected() {
+  static DeselectedText deselected;
+  return deselected;
+}
+std::u16string ReadDeselectedText() {
+  DeselectedText& d = Deselected();
+  const std::lock_guard<std::mutex> guard(d.lock);
+  return std::u16string(d.text, static_cast<size_t>(d.length));
 }
 
 // Whether a filled page slot shows a phrase command (and not a converted word, which also
@@ -74,7 +86,8 @@ bool ExpandPhraseCommand(InputContext& context, const uint8_t* phrase, int lengt
   MacroSources sources;
   sources.now = MacroTime();
   sources.lastOutput = lastOutput;
-  sources.deselectedText = DeselectedText();
+  const std::u16string deselected = ReadDeselectedText();
+  sources.deselectedText = deselected;
   sources.storedText = stored;
   if (context.desktop != nullptr) {
     platform::Desktop* desktop = context.desktop;
@@ -165,7 +178,10 @@ bool RunCommand(InputContext& context) {
 
 void RememberDeselectedComposition(const InputContext& context) {
   const int n = std::clamp(context.compositionLength, 0, kMaxTextUnits);
-  DeselectedText().assign(context.composition, static_cast<size_t>(n));
+  DeselectedText& d = Deselected();
+  const std::lock_guard<std::mutex> guard(d.lock);
+  std::memcpy(d.text, context.composition, static_cast<size_t>(n) * sizeof(char16_t));
+  d.length = n;
 }
 
 }  // namespace kal::engine

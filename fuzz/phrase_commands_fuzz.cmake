@@ -1,0 +1,1 @@
+kal_fuzzer(phrase_commands LIBS kal_engine)
