@@ -30,7 +30,12 @@ void BuildCompositionText(InputContext& context) {
   int cursor = 0;
   const CandidateList& list = context.candidates;
   const settings::ImeGroup ime = Ime(context);
-  if (context.guide.mode != 0) {
+  if ((context.modes & kModeAssociation) && context.codeLength == 0) {
+    // Association candidates are shown with a single space as the composition.
+    out[0] = u' ';
+    length = 1;
+    cursor = 1;
+  } else if (context.guide.mode != 0) {
     length = GuideDisplayText(context, out, kMaxTextUnits);
     length += CopyUnits(context.code, context.codeLength, out + length, kMaxTextUnits - length);
     cursor = length;
