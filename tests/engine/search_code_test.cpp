@@ -245,6 +245,7 @@ TEST_F(SearchCodeTest, CapsTakeOnlyCommonAndPinnedBeyond500AndNothingBeyond2000)
     for (int i = 0; i < count; ++i, ++n) records.push_back(RecordWithFlags(code(n), u"字", flags));
   };
   add(600, 0);
+  records.push_back(RecordWithFlags(code(599) + u"z", u"钉", store::kPinnedFlag));
   add(1000, store::kCommonFlag);
   add(100, 0);
   add(1000, store::kCommonFlag);
@@ -259,7 +260,10 @@ TEST_F(SearchCodeTest, CapsTakeOnlyCommonAndPinnedBeyond500AndNothingBeyond2000)
   for (int i = 0; i < C().candidates.count; ++i) {
     plain += (CandidateFlags(C().candidates.entries[i]) & store::kCommonFlag) ? 0 : 1;
   }
-  EXPECT_EQ(plain, 500);
+  EXPECT_EQ(plain, 501);  // 500 before the limit, and the pinned one after it
+  const std::vector<std::u16string> words = AllWords();
+  EXPECT_EQ(words.front(), u"钉");                              // pinned entries rank first
+  EXPECT_EQ(std::count(words.begin(), words.end(), u"顶"), 0);  // beyond 2000: none
 
   // The list itself never holds more than 3000.
   C().candidates.count = kMaxCandidates - 1;
@@ -303,8 +307,7 @@ TEST_F(SearchCodeTest, TemporaryWordsAreSearchedBeside) {
   ASSERT_TRUE(store::AddTempEntry(*C().resources->store.temp, Records({{u"ab", u"临时"}})[0]));
   SetCode(u"ab");
   ASSERT_EQ(C().candidates.count, 2);
-  EXPECT_EQ(C().candidates.entries[0].kind + C().candidates.entries[1].kind,
-            kKindMain + kKindTemp);
+  EXPECT_EQ(C().candidates.entries[0].kind + C().candidates.entries[1].kind, kKindMain + kKindTemp);
 }
 
 TEST_F(SearchCodeTest, RepeatQueryOffersTheLastOutput) {
