@@ -1,0 +1,1 @@
+kal_bench(phrase_commands LIBS kal_engine)
