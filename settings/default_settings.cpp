@@ -139,7 +139,7 @@ void FillSkinGroup(uint8_t* section) {
 constexpr uint32_t kShippedLangId = 0x0804;
 // TSF capability plus every shortcut of the installer (settings, update, repair, uninstall,
 // help, key settings).
-constexpr uint32_t kShippedInstallFlags = L::soft::kInstallFlagTsf | 0x19E0;
+constexpr uint32_t kShippedInstallFlags = L::soft::kInstallFlagTsf | L::soft::kAllShortcuts;
 
 struct CategoryDefault {
   size_t category;

@@ -281,6 +281,14 @@ inline constexpr size_t kReserved3 = 7644;      // 32 bytes
 inline constexpr size_t kNameChars = 64;        // size of the wchar[64] fields
 
 inline constexpr uint32_t kInstallFlagTsf = 0x20000000;
+// Installation flags: the shortcuts the installer creates.
+inline constexpr uint32_t kShortcutUpdate = 0x20;        // 更新
+inline constexpr uint32_t kShortcutHelp = 0x40;          // 帮助文档
+inline constexpr uint32_t kShortcutSettings = 0x80;      // 设置
+inline constexpr uint32_t kShortcutKeySettings = 0x100;  // 按键功能设定
+inline constexpr uint32_t kShortcutUninstall = 0x800;    // 卸载
+inline constexpr uint32_t kShortcutRepair = 0x1000;      // 修复
+inline constexpr uint32_t kAllShortcuts = 0x19E0;
 inline constexpr uint32_t kCategoryWritable = 0x1;  // 可写
 inline constexpr uint32_t kCategoryInUse = 0x2;     // 使用
 }  // namespace soft
