@@ -26,20 +26,32 @@ std::string_view TagFor(uint32_t kind) {
   }
 }
 
-// Header and zero prefix table; the caller sizes the rest.
+// Header and zero prefix table; the caller sizes the rest. Fields are filled as the builders
+// fill them: a code table gets "SN" and the value 100 (and here the input method's GUID, which
+// main.kmg needs), a word list only its kind, mark, tag and "YN", a string map no "SN".
 void WriteHeader(std::vector<uint8_t>& image, uint32_t kind, uint32_t recordAreaStart,
-                 uint32_t count, bool builderOutput) {
+                 uint32_t count) {
   StoreU32(image.data() + kRecordAreaStartOffset, recordAreaStart);
   StoreU32(image.data() + kCountOffset, count);
   StoreU32(image.data() + kKindOffset, kind);
-  if (kind == kKindCodeTable) {
-    std::copy(kImeGuidBytes.begin(), kImeGuidBytes.end(), image.begin() + kGuidOffset);
-  }
   StoreU16(image.data() + kMarkOffset, kFormatMark);
   WriteText(image, kTagOffset, TagFor(kind));
   WriteText(image, kLettersYnOffset, "YN");
-  if (kind != kKindStringMap) WriteText(image, kLettersSnOffset, "SN");
-  if (builderOutput) StoreU32(image.data() + kBuilderValueOffset, kBuilderValue);
+  switch (kind) {
+    case kKindWordList:
+    case kKindStringMap:
+      break;
+    case kKindTemp:
+      WriteText(image, kLettersSnOffset, "SN");
+      break;
+    default:
+      if (kind == kKindCodeTable) {
+        std::copy(kImeGuidBytes.begin(), kImeGuidBytes.end(), image.begin() + kGuidOffset);
+      }
+      WriteText(image, kLettersSnOffset, "SN");
+      StoreU32(image.data() + kBuilderValueOffset, kBuilderValue);
+      break;
+  }
 }
 
 }  // namespace
@@ -53,8 +65,7 @@ std::vector<uint8_t> MakeTableImage(uint32_t kind,
   size_t total = recordAreaStart;
   for (const auto& record : records) total += record.size();
   std::vector<uint8_t> image(total, 0);
-  WriteHeader(image, kind, static_cast<uint32_t>(recordAreaStart), static_cast<uint32_t>(count),
-              true);
+  WriteHeader(image, kind, static_cast<uint32_t>(recordAreaStart), static_cast<uint32_t>(count));
   size_t at = recordAreaStart;
   for (size_t i = 0; i < count; ++i) {
     StoreU32(image.data() + kOffsetTableOffset + 4 * i, static_cast<uint32_t>(at));
@@ -75,7 +86,7 @@ std::vector<uint8_t> MakeTableImage(uint32_t kind,
 
 std::vector<uint8_t> MakeEmptyTempImage() {
   std::vector<uint8_t> image(kTempFileSize, 0);
-  WriteHeader(image, kKindTemp, kTempFirstSlot, 0, false);
+  WriteHeader(image, kKindTemp, kTempFirstSlot, 0);
   for (uint32_t i = 0; i < kTempSlotCount; ++i) {
     StoreU32(image.data() + kOffsetTableOffset + 4 * i, kTempFirstSlot + i * kTempSlotSize);
   }

@@ -13,7 +13,8 @@
 namespace kal::store {
 
 // Header, zero prefix table and no records (record-area start 65696): kind 1 gets the input
-// method's GUID and tag "SYSMB", kind 5 "lxmb", the string map "STRMB" (no "SN").
+// method's GUID, tag "SYSMB", "SN" and the value 100 at 132; kind 5 tag "lxmb" and no other
+// field than kind, mark and "YN"; the string map "STRMB" (no "SN").
 std::vector<uint8_t> MakeEmptyTableImage(uint32_t kind);
 
 // A whole table from records already in table order (whole records as stored). For kind 1 the

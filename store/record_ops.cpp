@@ -145,6 +145,8 @@ int CompareEntryParts(std::span<const uint8_t> codeA, std::span<const uint8_t> p
 int CompareEntries(const uint8_t* a, const uint8_t* b) {
   const auto codeA = Field(a);
   const auto codeB = Field(b);
+  // The phrase fields are read only when the codes are equal: a search key may be a bare code.
+  if (const int byCode = CompareKeyBytes(codeA, codeB); byCode != 0) return byCode;
   return CompareEntryParts(codeA, Field(a + 1 + codeA.size()), codeB, Field(b + 1 + codeB.size()));
 }
 

@@ -16,9 +16,9 @@ constexpr uint8_t kWordSentinel = 0xFE;
 constexpr uint8_t kFirstNonAsciiByte = 0x80;
 
 // A length-prefixed search key on the stack: code bytes, an optional last-byte decrement, one
-// sentinel byte.
+// sentinel byte, then an empty phrase field, so that an entry comparator reads inside the key.
 struct SearchKey {
-  uint8_t bytes[256];
+  uint8_t bytes[257];
   const uint8_t* Field() const { return bytes; }
 };
 
@@ -31,6 +31,7 @@ bool MakeKey(Key code, bool lower, uint8_t sentinel, SearchKey& key) {
   std::memcpy(key.bytes + 1, code.data(), code.size());
   if (lower) --key.bytes[code.size()];
   key.bytes[code.size() + 1] = sentinel;
+  key.bytes[code.size() + 2] = 0;
   return true;
 }
 
@@ -50,6 +51,12 @@ const uint8_t* EntryFieldAt(const CodeTable& table, uint32_t index) {
 }
 
 using FieldReader = const uint8_t* (*)(const CodeTable&, uint32_t);
+
+// CompareKeys reads the code only (word records have no phrase); any other comparator may read
+// the phrase field too, so its records must lie wholly inside the view.
+FieldReader ReaderFor(Comparator comparator) {
+  return comparator == CompareKeys ? KeyFieldAt : EntryFieldAt;
+}
 
 // Binary search over [lo, hi) cut to the usable records. Index bounds are checked once through
 // EntryCount; each probe checks its record.
@@ -89,10 +96,11 @@ Range SentinelRange(const CodeTable& table, Key code, uint8_t upperSentinel, uin
   if (!MakeKey(code, false, upperSentinel, upper) || !MakeKey(code, true, lowerSentinel, lower)) {
     return {};
   }
-  const uint32_t first = InsertionIndex(
-      Search(table, lower.Field(), window.first, window.end, comparator, KeyFieldAt));
-  const uint32_t end = InsertionIndex(
-      Search(table, upper.Field(), window.first, window.end, comparator, KeyFieldAt));
+  const FieldReader reader = ReaderFor(comparator);
+  const uint32_t first =
+      InsertionIndex(Search(table, lower.Field(), window.first, window.end, comparator, reader));
+  const uint32_t end =
+      InsertionIndex(Search(table, upper.Field(), window.first, window.end, comparator, reader));
   return {first, std::max(first, end)};
 }
 
@@ -106,7 +114,7 @@ Range WholeTable(const CodeTable& table) { return {0, EntryCount(table)}; }
 
 int32_t SearchWindow(const CodeTable& table, const uint8_t* keyField, int64_t lo, int64_t hi,
                      Comparator comparator) {
-  return Search(table, keyField, lo, hi, comparator, KeyFieldAt);
+  return Search(table, keyField, lo, hi, comparator, ReaderFor(comparator));
 }
 
 Range PrefixWindow(const CodeTable& table, Key code) {

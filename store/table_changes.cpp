@@ -129,7 +129,7 @@ std::vector<uint32_t> ComputePrefixTable(const CodeTable& table, Comparator comp
     const auto boundaryAfter = [&](uint8_t c2) -> uint32_t {
       if (whole.Empty()) return whole.first;
       if (boundary[c2] < 0) {
-        const uint8_t key[4] = {3, c1, c2, 0xF0};
+        const uint8_t key[5] = {3, c1, c2, 0xF0, 0};  // with an empty phrase field
         const int32_t position = SearchWindow(table, key, whole.first, whole.end, comparator);
         boundary[c2] = position > 0 ? position - 1 : -int64_t{position};
       }

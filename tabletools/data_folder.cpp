@@ -16,12 +16,14 @@ DataFolderResult Fail(DataFolderResult result, const platform::Path& file, const
 
 }  // namespace
 
-DataFolderResult CreateDataFolder(const platform::Path& folder, DataFolderInputs inputs) {
+DataFolderResult CreateDataFolder(const platform::Path& folder, DataFolderInputs inputs,
+                                  const ProgressFn& mainProgress) {
   DataFolderResult result;
   if (!platform::CreateDirectories(folder)) return Fail(std::move(result), folder, "create");
 
   const platform::Path main = folder / "main.kmg";
-  if (BuildMainTable(std::move(inputs.mainTableText), main, {}, &result.mainReport) == 0) {
+  if (BuildMainTable(std::move(inputs.mainTableText), main, mainProgress, &result.mainReport) ==
+      0) {
     return Fail(std::move(result), main, "build (no usable entry in the table text?)");
   }
   if (!StampMainTableSignature(main)) return Fail(std::move(result), main, "sign");

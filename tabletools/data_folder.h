@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "tabletools/full_build.h"
+#include "tabletools/progress.h"
 #include "tabletools/string_map_build.h"
 
 namespace kal::tabletools {
@@ -28,7 +29,10 @@ struct DataFolderResult {
   size_t associationWords = 0;
 };
 
-// Creates the folder when missing and writes every file of it (replacing existing ones).
-DataFolderResult CreateDataFolder(const platform::Path& folder, DataFolderInputs inputs);
+// Creates the folder when missing and writes every file of it (replacing existing ones). The
+// build of main.kmg reports its texts (entries it could not store, the table summary) and
+// progress through mainProgress.
+DataFolderResult CreateDataFolder(const platform::Path& folder, DataFolderInputs inputs,
+                                  const ProgressFn& mainProgress = {});
 
 }  // namespace kal::tabletools

@@ -169,12 +169,12 @@ std::u16string Decimal(uint64_t value) {
 
 }  // namespace
 
-size_t BuildMainTable(std::u16string text, const platform::Path& out, const ProgressFn& progress,
-                      FullBuildReport* reportOut) {
+std::vector<uint8_t> BuildMainTableImage(std::u16string text, const ProgressFn& progress,
+                                         FullBuildReport* reportOut) {
   FullBuildReport localReport;
   FullBuildReport& report = reportOut ? *reportOut : localReport;
   report = {};
-  if (text.empty() || text.size() >= std::numeric_limits<uint32_t>::max()) return 0;
+  if (text.empty() || text.size() >= std::numeric_limits<uint32_t>::max()) return {};
   report.rawLines = CountRawLines(text);
 
   const TextHeader header = ScanHeaderLines(text, ReadPath::Build);
@@ -190,7 +190,7 @@ size_t BuildMainTable(std::u16string text, const platform::Path& out, const Prog
       throttle.Step(scanner.Consumed(), scanner.Total());
     }
   }
-  if (slots.empty()) return 0;
+  if (slots.empty()) return {};
 
   throttle.Restart();
   report.duplicates = RemoveDuplicates(text, slots, throttle);
@@ -233,9 +233,9 @@ size_t BuildMainTable(std::u16string text, const platform::Path& out, const Prog
                     u"有效编码行数: %d",
                     {Decimal(records.size()), Decimal(report.rawLines), Decimal(unique)}));
 
-  // Header, zero prefix table, N index slots and 4 spare bytes, then the records.
+  // Header, zero prefix table, N index slots and 4 spare bytes, then the records in text order.
   const size_t recordAreaStart = store::kOffsetTableOffset + 4 * unique + store::kBuilderSpareBytes;
-  if (recordAreaStart + records.size() > std::numeric_limits<uint32_t>::max()) return 0;
+  if (recordAreaStart + records.size() > std::numeric_limits<uint32_t>::max()) return {};
   std::vector<uint8_t> image(recordAreaStart + records.size(), 0);
   uint8_t* h = image.data();
   store::StoreU32(h + store::kRecordAreaStartOffset, static_cast<uint32_t>(recordAreaStart));
@@ -246,32 +246,35 @@ size_t BuildMainTable(std::u16string text, const platform::Path& out, const Prog
   std::memcpy(h + store::kLettersYnOffset, "YN", 2);
   std::memcpy(h + store::kLettersSnOffset, "SN", 2);
   store::StoreU32(h + store::kBuilderValueOffset, store::kBuilderValue);
-  // Records go into the file in table order rather than text order: the store's Shell sort
-  // then finds the index ordered and its passes, like later lookups, walk memory in sequence.
+  std::memcpy(h + recordAreaStart, records.data(), records.size());
+  // The index is handed to the store's Shell sort already in table order (ordered on key
+  // prefixes in memory), so that its passes only confirm it: the result is the same.
   const std::vector<uint32_t> ordered = InTableOrder(records, recordStarts);
-  size_t at = recordAreaStart;
   for (size_t i = 0; i < ordered.size(); ++i) {
-    store::StoreU32(h + store::kOffsetTableOffset + 4 * i, static_cast<uint32_t>(at));
-    const uint8_t* record = records.data() + ordered[i];
-    const size_t size = store::kFlagsSize + 1 + record[4] + 1 + record[5 + record[4]];
-    std::memcpy(h + at, record, size);
-    at += size;
+    store::StoreU32(h + store::kOffsetTableOffset + 4 * i,
+                    static_cast<uint32_t>(recordAreaStart + ordered[i]));
   }
   report.written = recordStarts.size();
   records = {};
   text = {};
 
-  if (!platform::WriteFileBytes(out, image)) return 0;
-  image = {};
-  auto table = store::OpenTable(out);
-  if (!table) {
-    platform::RemoveFile(out);
-    return 0;
-  }
+  const size_t fileSize = image.size();
+  auto table = store::OpenTableFromBytes(std::move(image));
+  if (!table) return {};
   store::SortTable(*table, store::CompareEntries);
   store::RebuildPrefixTable(*table, store::CompareKeys);
-  store::CloseTable(*table);
-  return unique;
+  std::vector<uint8_t> built = std::move(table->copy);
+  built.resize(fileSize);  // without the private copy's padding
+  return built;
+}
+
+size_t BuildMainTable(std::u16string text, const platform::Path& out, const ProgressFn& progress,
+                      FullBuildReport* reportOut) {
+  FullBuildReport localReport;
+  FullBuildReport& report = reportOut ? *reportOut : localReport;
+  const std::vector<uint8_t> image = BuildMainTableImage(std::move(text), progress, &report);
+  if (image.empty() || !platform::WriteFileBytes(out, image)) return 0;
+  return report.uniqueEntries;
 }
 
 size_t BuildMainTableFromFile(const platform::Path& source, const platform::Path& out,

@@ -30,6 +30,12 @@ struct FullBuildReport {
   std::vector<std::u16string> rejectedLines;  // the unparsable lines, as read
 };
 
+// The built table file's bytes from decoded text: records in text order, index sorted, prefix
+// table rebuilt, header as the builder writes it. Empty when nothing was parsed or the table
+// would not be addressable.
+std::vector<uint8_t> BuildMainTableImage(std::u16string text, const ProgressFn& progress = {},
+                                         FullBuildReport* report = nullptr);
+
 // Builds the table file at out (replacing it) from decoded text. Returns the number of unique
 // entries; 0 when nothing was parsed or the file could not be written (nothing is written then).
 // The new file has no input-method GUID: a transplant keeps the target's, and a fresh main.kmg

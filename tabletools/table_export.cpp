@@ -21,6 +21,8 @@ struct ExportItem {
 
 size_t ExportMainTable(const store::CodeTable& main, const CategoryInfo& info,
                        const MainExportOptions& options, TableTextWriter& out) {
+  // Only a searchable code table holds entries; any other kind exports no lines at all.
+  if (store::HeaderKind(main) != store::kKindCodeTable) return 0;
   const bool whole = options.category == 0;
   const uint32_t count = store::EntryCount(main);
   ProgressThrottle throttle(options.progress);

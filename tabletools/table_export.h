@@ -19,7 +19,8 @@ struct MainExportOptions {
 
 // Writes the header lines and the entries, grouped by category, then by code bytes, pinned and
 // higher order first, then by position in the file. Deleted entries are written with "#删".
-// Returns the number of entries written.
+// Returns the number of entries written. A table of another kind than 1 writes nothing, not
+// even the header lines.
 size_t ExportMainTable(const store::CodeTable& main, const CategoryInfo& info,
                        const MainExportOptions& options, TableTextWriter& out);
 

@@ -25,8 +25,8 @@ size_t CutUtf8(const uint8_t* bytes, size_t size, size_t max) {
 
 }  // namespace
 
-WordListBuild BuildWordListTable(std::u16string_view text, const platform::Path& out) {
-  WordListBuild result;
+std::vector<uint8_t> MakeWordListImage(std::u16string_view text, WordListBuild& result) {
+  result = {};
   // Records in text order, each word at its first occurrence.
   std::vector<uint8_t> records;
   std::vector<uint32_t> starts;
@@ -76,13 +76,33 @@ WordListBuild BuildWordListTable(std::u16string_view text, const platform::Path&
                     static_cast<uint32_t>(recordAreaStart + starts[i]));
   }
   std::copy(records.begin(), records.end(), image.begin() + recordAreaStart);
-  if (!platform::WriteFileBytes(out, image)) return result;
-  auto table = store::OpenTable(out);
-  if (!table) return result;
+  const size_t fileSize = image.size();
+  auto table = store::OpenTableFromBytes(std::move(image));
+  if (!table) return {};
   store::SortTable(*table, store::CompareKeys);
-  store::CloseTable(*table);
+  std::vector<uint8_t> built = std::move(table->copy);
+  built.resize(fileSize);  // without the private copy's padding
   result.ok = true;
   result.words = count;
+  return built;
+}
+
+WordListBuild BuildWordListTable(std::u16string_view text, const platform::Path& out) {
+  WordListBuild result;
+  const std::vector<uint8_t> image = MakeWordListImage(text, result);
+  if (!result.ok || !platform::WriteFileBytes(out, image)) result.ok = false;
+  return result;
+}
+
+platform::Path WordListTempPath() {
+  const auto temp = platform::SpecialFolder(platform::Folder::Temp);
+  return (temp ? *temp : platform::Path(".")) / platform::PathFromUtf16(kWordListTempName);
+}
+
+WordListBuild ReplaceWordListTable(store::CodeTable& target, std::u16string_view text) {
+  const platform::Path temp = WordListTempPath();
+  WordListBuild result = BuildWordListTable(text, temp);
+  if (result.ok) result.ok = CopyTableOver(target, temp);
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "store/code_table.h"
@@ -21,8 +22,19 @@ struct WordListBuild {
   bool firstWordHasHash = false;  // the association key then carries a "#"
 };
 
+// The word-list table's bytes for the decoded list: records in text order, index sorted by
+// word, header kind 5, mark, "lxmb", "YN" and nothing else.
+std::vector<uint8_t> MakeWordListImage(std::u16string_view text, WordListBuild& result);
+
 // Writes the word-list table for the decoded list to out (replacing it).
 WordListBuild BuildWordListTable(std::u16string_view text, const platform::Path& out);
+
+// "__templx_.kmg" in the temporary folder.
+platform::Path WordListTempPath();
+
+// The whole word-list build into an open table: the temporary table is built and copied over
+// it (ok false when either step fails).
+WordListBuild ReplaceWordListTable(store::CodeTable& target, std::u16string_view text);
 
 // Copies a built table file over an open table, growing the open file first when the new
 // content is larger. False when the file cannot be read or the table cannot grow.

@@ -75,6 +75,11 @@ void Exercise(CodeTable& table) {
   SortTable(table);
   PlaceLastEntry(table, -1);
   RebuildPrefixTable(table);
+  // The entry comparator reads phrase fields too: of the records and never past a bare key.
+  (void)FindPrefixRange(table, K("ab"), 2, CompareEntries);
+  PlaceLastEntry(table, -1, CompareEntries);
+  SortTable(table, CompareEntries);
+  RebuildPrefixTable(table, CompareEntries);
   ResetTempTable(table);
   (void)AddTempEntry(table, Entry("ab", "temp"));
 }
@@ -145,6 +150,13 @@ TEST(CorruptTable, RefusedOrReadSafely) {
          return image;
        },
        false, 2},
+      {"last record cut after its code",
+       [] {
+         auto image = fixture::SortedImage({Entry("a", "1"), Entry("ab", "2")});
+         image.resize(image.size() - 2);  // "ab" "2": phrase length byte and phrase gone
+         return image;
+       },
+       false, 2},  // opened, the private copy's zero padding reads as an empty phrase
       {"overlong phrase length",
        [] {
          auto image = Sample();

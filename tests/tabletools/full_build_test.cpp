@@ -11,6 +11,7 @@
 #include "store/new_table.h"
 #include "tabletools/text_decode.h"
 #include "tabletools/transplant.h"
+#include "tabletools/word_list_build.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tabletools/table_fixtures.h"
 
@@ -177,6 +178,72 @@ TEST(FullBuild, DuplicatesRejectsAndReports) {
   EXPECT_EQ(entries[2].phrase, u"//注");
   // Entries dropped for their lengths leave their index slots unused at the end.
   EXPECT_EQ(store::HeaderRecordAreaStart(*table), 65696u + 4 * 5);
+}
+
+// The 156 header bytes a builder writes: the fields named, every other byte zero.
+std::vector<uint8_t> BuilderHeader(uint32_t kind, uint32_t count, std::string_view tag, bool sn) {
+  std::vector<uint8_t> h(store::kHeaderSize, 0);
+  store::StoreU32(h.data(), 65696 + 4 * count);
+  store::StoreU32(h.data() + 4, count);
+  store::StoreU32(h.data() + 8, kind);
+  store::StoreU16(h.data() + 28, 0x0304);
+  std::memcpy(h.data() + 30, tag.data(), tag.size());
+  std::memcpy(h.data() + 62, "YN", 2);
+  if (sn) {
+    std::memcpy(h.data() + 64, "SN", 2);
+    store::StoreU32(h.data() + 132, 100);
+  }
+  return h;
+}
+
+TEST(BuilderOutput, ExactHeadersAndRecordsInTextOrder) {
+  std::vector<uint8_t> main = BuildMainTableImage(u"乙\tyi\r\n甲\tjia\r\n丙\tbing\r\n");
+  WordListBuild words;
+  std::vector<uint8_t> list = MakeWordListImage(u"zeta\r\nalpha\r\n", words);
+  WordListBuild none;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> header;
+    std::vector<std::string> physical;  // code or word of each record from the record-area start
+    bool entries;                       // entry records (else word records)
+  } cases[] = {
+      // No GUID: a transplant keeps the target's, a new main.kmg is stamped.
+      {"full build", main, BuilderHeader(1, 3, "SYSMB", true), {"yi", "jia", "bing"}, true},
+      {"word list", list, BuilderHeader(5, 2, "lxmb", false), {"zeta", "alpha"}, false},
+      {"empty word list",
+       MakeWordListImage(u"", none),
+       BuilderHeader(5, 0, "lxmb", false),
+       {},
+       false},
+      // The store's own empty frame of a word list is the builder's.
+      {"store frame",
+       store::MakeEmptyTableImage(store::kKindWordList),
+       BuilderHeader(5, 0, "lxmb", false),
+       {},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(c.bytes.size(), 65696u);
+    EXPECT_EQ(std::vector<uint8_t>(c.bytes.begin(), c.bytes.begin() + 156), c.header);
+    auto table = store::OpenTableFromBytes(c.bytes);
+    ASSERT_TRUE(table);
+    uint32_t at = store::HeaderRecordAreaStart(*table);
+    for (const std::string& expected : c.physical) {
+      const auto record =
+          c.entries ? store::EntryAtOffset(*table, at) : store::WordAtOffset(*table, at);
+      ASSERT_TRUE(record);
+      EXPECT_EQ(record->CodeText(), expected);
+      at += static_cast<uint32_t>(record->Size());
+    }
+    EXPECT_EQ(at, c.bytes.size());  // records back to back up to the end of the file
+  }
+  // The index is sorted all the same.
+  auto built = store::OpenTableFromBytes(main);
+  ASSERT_TRUE(built);
+  EXPECT_TRUE(test::IsSorted(*built));
+  EXPECT_EQ(PhrasesOf(*built, u"jia"), std::vector<std::u16string>{u"甲"});
 }
 
 TEST(FullBuild, NothingParsedBuildsNothing) {

@@ -87,6 +87,13 @@ TEST(WordListBuild, CopiedOverAnOpenTable) {
   EXPECT_EQ(ExportWordList(*open, out), 2u);
   EXPECT_EQ(out.Bytes(), "\xEF\xBB\xBFone\r\ntwo\r\n");
   EXPECT_FALSE(CopyTableOver(*open, dir / "missing.kmg"));
+
+  // The whole build into the open table, through "__templx_.kmg" in the temporary folder.
+  const WordListBuild replaced = ReplaceWordListTable(*open, u"三#\r\n四\r\n五\r\n");
+  EXPECT_TRUE(replaced.ok);
+  EXPECT_TRUE(replaced.firstWordHasHash);
+  EXPECT_EQ(Words(*open).size(), 3u);
+  EXPECT_EQ(platform::PathToUtf16(WordListTempPath().filename()), u"__templx_.kmg");
 }
 
 CategoryInfo ShippedNames() {
@@ -132,6 +139,12 @@ TEST(TableExport, WholeTableOrderMarkersAndEditableCategories) {
   EXPECT_EQ(one.Bytes(), platform::Utf16ToUtf8(u"\uFEFF---config@码表分类=主码-用户码表\r\n"
                                                u"---config@码表别名=用户码表\r\n"
                                                u"用户\tyh#序300\r\n"));
+
+  // A table of any other kind exports no lines at all.
+  store::StoreU32(main->view + store::kKindOffset, store::kKindWordList);
+  TableTextWriter none;
+  EXPECT_EQ(ExportMainTable(*main, ShippedNames(), whole, none), 0u);
+  EXPECT_EQ(none.Bytes(), "\xEF\xBB\xBF");
 }
 
 TEST(TableExport, ExportedPhrasesReadBackExactlyOnBothPaths) {

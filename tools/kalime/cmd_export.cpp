@@ -1,5 +1,5 @@
 // kalime export DIR OUT.txt: every entry of DIR/main.kmg, all categories and deleted ones
-// included, in the whole-table text form.
+// included, in the whole-table text form. A table without entries writes no file.
 #include <cstdio>
 
 #include "platform/files.h"
@@ -29,6 +29,13 @@ int CmdExport(int argc, char** argv) {
   tabletools::MainExportOptions options;
   options.editableOnly = false;
   const size_t written = tabletools::ExportMainTable(*main, settings.categories, options, writer);
+  if (written == 0) {
+    // As on the code-table page: an export that finds no entry leaves no file behind.
+    platform::RemoveFile(out);
+    std::printf("no entries in %s; %s not written\n", (folder / "main.kmg").string().c_str(),
+                out.string().c_str());
+    return 0;
+  }
   if (!writer.Save(out)) {
     std::fprintf(stderr, "kalime export: cannot write %s\n", out.string().c_str());
     return 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text.h"
 #include "tabletools/data_folder.h"
 #include "tabletools/dictionary_sources.h"
 #include "tabletools/text_decode.h"
@@ -200,7 +201,14 @@ int CmdInit(int argc, char** argv) {
   inputs.toTraditional = std::move(*traditional);
   inputs.toSimplified = std::move(*simplified);
 
-  const auto result = tabletools::CreateDataFolder(*folder, std::move(inputs));
+  // Lines of the table text that cannot be stored are reported one by one; the rest builds.
+  const auto progress = [](std::u16string_view text, size_t, size_t) {
+    if (!text.empty()) std::fprintf(stderr, "%s\n", platform::Utf16ToUtf8(text).c_str());
+  };
+  const auto result = tabletools::CreateDataFolder(*folder, std::move(inputs), progress);
+  for (const auto& line : result.mainReport.rejectedLines) {
+    std::fprintf(stderr, "unparsable line: %s\n", platform::Utf16ToUtf8(line).c_str());
+  }
   if (!result.ok) return Fail(result.error);
   const auto& r = result.mainReport;
   const double seconds =

@@ -1,0 +1,1 @@
+kal_fuzzer(tabletools LIBS kal_tabletools)

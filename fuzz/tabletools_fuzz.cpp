@@ -1,0 +1,230 @@
+// Any bytes as a code-table text: decoded, cut into lines and parsed on both read paths, built
+// into a main table, batch-added into a small mapped table, exported, and read as a word list and
+// as dictionary sources. Nothing may read or write out of bounds, and what the builders hand
+// back must be a sound table (sorted index, prefix table equal to a fresh rebuild).
+//
+// The first input byte picks the variant: target category, free gap of the small table, and
+// whether the built table is transplanted into it.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "store/changes.h"
+#include "store/code_table.h"
+#include "store/record_ops.h"
+#include "store/search.h"
+#include "store/table_layout.h"
+#include "tabletools/batch_add.h"
+#include "tabletools/dictionary_sources.h"
+#include "tabletools/entry_text.h"
+#include "tabletools/full_build.h"
+#include "tabletools/string_map_build.h"
+#include "tabletools/table_export.h"
+#include "tabletools/text_decode.h"
+#include "tabletools/text_header.h"
+#include "tabletools/text_lines.h"
+#include "tabletools/transplant.h"
+#include "tabletools/word_list_build.h"
+#include "tabletools/word_rules.h"
+
+namespace {
+
+using namespace kal;
+using namespace kal::tabletools;
+
+volatile size_t g_sink = 0;
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// The table must be sorted and its prefix table must equal a rebuild (for kind 1).
+void CheckSound(const store::CodeTable& table, store::Comparator comparator) {
+  const uint32_t count = store::EntryCount(table);
+  for (uint32_t i = 1; i < count; ++i) {
+    const auto a = store::EntryAt(table, i - 1);
+    const auto b = store::EntryAt(table, i);
+    Check(a && b && comparator(a->CodeField(), b->CodeField()) <= 0);
+  }
+  if (store::HeaderKind(table) != store::kKindCodeTable) return;
+  const std::vector<uint32_t> fresh = store::ComputePrefixTable(table);
+  Check(store::InView(table, store::kPrefixTableOffset, store::kPrefixTableBytes));
+  std::vector<uint32_t> stored(fresh.size());
+  std::memcpy(stored.data(), table.view + store::kPrefixTableOffset, store::kPrefixTableBytes);
+  Check(stored == fresh);  // little-endian hosts only, like the fuzzer's
+}
+
+const platform::Path& WorkFolder() {
+  static const platform::Path folder = [] {
+    std::string pattern = "/tmp/kal-fuzz-tabletools-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    return platform::Path(pattern);
+  }();
+  return folder;
+}
+
+WordRules FuzzRules() {
+  WordRules rules;
+  rules.byLength[1] = {0x0100, 0x0101, 0x017F};
+  rules.byLength[2] = {0x0101, 0x0201, 0x0102, 0x0202};
+  rules.byLength[3] = {0x0101, 0x0201, 0x0301, 0xFF01, 0x0401, 0};
+  for (uint16_t n = 4; n <= 31; ++n) {
+    for (uint16_t i = 0; i <= n + 1; ++i) rules.byLength[n].push_back(uint16_t(i << 8 | (i % 3)));
+  }
+  return rules;
+}
+
+std::unique_ptr<store::CodeTable> FuzzDanzi() {
+  return store::OpenTableFromBytes(MakeStringMapImage(
+      {{"啊", "a"}, {"阿", "a"}, {"不", "b"}, {"中", "z"}, {"中", "zh"}, {"a", "xyz"}}));
+}
+
+// A small main table with a free gap of gapBytes in front of its records.
+std::vector<uint8_t> SmallMainImage(size_t gapBytes) {
+  static const std::vector<uint8_t> built =
+      BuildMainTableImage(u"啊\ta\r\n阿\ta#固\r\n不\tb#用#序9\r\n中\tz#类3\r\n");
+  std::vector<uint8_t> image = built;
+  const uint32_t start = store::LoadU32(image.data());
+  const uint32_t count = store::LoadU32(image.data() + store::kCountOffset);
+  image.insert(image.begin() + start, gapBytes, 0);
+  store::StoreU32(image.data(), static_cast<uint32_t>(start + gapBytes));
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* slot = image.data() + store::kOffsetTableOffset + 4 * i;
+    store::StoreU32(slot, static_cast<uint32_t>(store::LoadU32(slot) + gapBytes));
+  }
+  store::StoreU32(image.data() + store::kOffsetTableOffset + 4 * count, 0x12345678);  // damage
+  return image;
+}
+
+void ParseLines(std::u16string_view text) {
+  size_t sum = 0;
+  for (const ReadPath path : {ReadPath::Build, ReadPath::Import}) {
+    const TextHeader header = ScanHeaderLines(text, path);
+    sum += header.fileCategory + header.globalOrder + header.initialOrder;
+    LineScanner scanner(text);
+    std::u16string_view line;
+    while (scanner.Next(line)) {
+      Check(!line.empty() && scanner.Consumed() <= scanner.Total());
+      const TextLine classified = ClassifyLine(line, path);
+      const CodeColumn column = ParseCodeColumn(classified.CodeColumn(), path);
+      sum += column.code.size() + column.category + column.order;
+      const std::u16string phrase = UnescapePhrase(classified.Phrase(), path);
+      // The writer's escaping reads back unchanged on both paths when no line break is involved.
+      if (phrase.find_first_of(u"\r\n") == std::u16string::npos) {
+        Check(UnescapePhrase(EscapePhrase(phrase), path) == phrase);
+      }
+      std::u16string_view word;
+      if (WordFromLine(line, word)) sum += word.size();
+    }
+  }
+  sum += CountRawLines(text);
+  g_sink = sum;
+}
+
+void ExportBoth(const store::CodeTable& table) {
+  CategoryInfo info;
+  info.flags.fill(1);
+  info.names[0] = u"主码";
+  info.names[3] = u"次显";
+  for (const uint32_t category : {0u, 3u}) {
+    TableTextWriter writer;
+    MainExportOptions options;
+    options.category = category;
+    options.editableOnly = category == 0;
+    ExportMainTable(table, info, options, writer);
+    // What the writer wrote must read back as text again.
+    const std::string& bytes = writer.Bytes();
+    ParseLines(
+        DecodeTableText(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+  }
+  TableTextWriter words;
+  g_sink = ExportWordList(table, words);
+}
+
+void BuildAndAdd(uint8_t variant, const std::u16string& text) {
+  FullBuildReport report;
+  std::vector<uint8_t> built = BuildMainTableImage(text, {}, &report);
+  std::unique_ptr<store::CodeTable> builtTable;
+  if (!built.empty()) {
+    Check(report.uniqueEntries + report.duplicates == report.parsedEntries);
+    builtTable = store::OpenTableFromBytes(built);
+    Check(builtTable != nullptr);
+    Check(store::EntryCount(*builtTable) == report.written);
+    CheckSound(*builtTable, store::CompareEntries);
+    ExportBoth(*builtTable);
+  }
+
+  const platform::Path path = WorkFolder() / "main.kmg";
+  const size_t gap = (variant & 1) ? 0 : 200 + (variant >> 4) * 64;
+  Check(platform::WriteFileBytes(path, SmallMainImage(gap)));
+  auto main = store::OpenTable(path);
+  Check(main && main->IsMapped());
+  static const WordRules rules = FuzzRules();
+  static const auto danzi = FuzzDanzi();
+  BatchAddOptions options;
+  static constexpr uint32_t kTargets[] = {0, 1, 2, 3, 4, 16, 31, 0};
+  options.targetCategory = kTargets[(variant >> 1) & 7];
+  options.rules = &rules;
+  options.danzi = danzi.get();
+  const BatchAddResult result = BatchAdd(*main, text, options);
+  Check(result.status == BatchAddStatus::Done || result.status == BatchAddStatus::NoText);
+  CheckSound(*main, store::CompareEntries);
+  ExportBoth(*main);
+  if (builtTable && (variant & 0x10)) {
+    Check(TransplantTable(*main, *builtTable) == TransplantResult::Done);
+    CheckSound(*main, store::CompareEntries);
+    Check(store::EntryCount(*main) == report.written);
+  }
+  store::CloseTable(*main);
+}
+
+void WordListAndSources(const std::u16string& text) {
+  WordListBuild result;
+  const std::vector<uint8_t> image = MakeWordListImage(text, result);
+  Check(result.ok);
+  auto table = store::OpenTableFromBytes(image);
+  Check(table && store::EntryCount(*table) == result.words);
+  for (uint32_t i = 1; i < result.words; ++i) {
+    const auto a = store::WordAt(*table, i - 1);
+    const auto b = store::WordAt(*table, i);
+    Check(a && b && store::CompareKeyBytes(a->code, b->code) < 0);
+  }
+  TableTextWriter words;
+  Check(ExportWordList(*table, words) == result.words);
+
+  auto entries = ParseRimeDictionary(text);
+  SortByWeight(entries);
+  size_t sum = CodeTableText(entries).size() + AssociationWordList(entries).size();
+  auto pairs = ReadingInitials(entries);
+  auto opencc = ParseOpenccText(text);
+  pairs.insert(pairs.end(), opencc.begin(), opencc.end());
+  auto map = store::OpenTableFromBytes(MakeStringMapImage(pairs));
+  Check(map != nullptr);
+  static const WordRules rules = FuzzRules();
+  for (size_t i = 0; i < text.size() && i < 64; i += 3) {
+    const std::u16string_view piece = std::u16string_view(text).substr(i, 4);
+    sum += store::MapLookup(*map, piece.substr(0, 1)).size();
+    sum += CodeFromWordRule(piece, rules, map.get()).size();
+  }
+  g_sink = sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 16384) return 0;
+  const uint8_t variant = data[0];
+  const std::u16string text = DecodeTableText(std::span(data + 1, size - 1));
+  ParseLines(text);
+  BuildAndAdd(variant, text);
+  WordListAndSources(text);
+  return 0;
+}
