@@ -163,11 +163,10 @@ void ApplySetting(InputContext& context, std::u16string_view argument) {
   settings::ApplySettingLine(SettingsOf(context), settings::ModuleGroupTextService(), section,
                              line.key, line.value);
   const uint32_t after = Ime(context).Options();
-  // Registration follows the composition-window style when it crosses between the IME style
-  // and the TSF styles.
-  const bool wasTsf = (before & kTsfStyles) != 0;
+  // Registration follows the composition-window style: any change of the style bits, also one
+  // between two TSF styles, has the installer register the framework that now applies.
   const bool isTsf = (after & kTsfStyles) != 0;
-  if (wasTsf != isTsf && context.desktop != nullptr) {
+  if ((before & kTsfStyles) != (after & kTsfStyles) && context.desktop != nullptr) {
     std::u16string parameters = isTsf ? u"/EMMODE=1 /GUID=" : u"/EMMODE=0 /GUID=";
     parameters += context.guidText;
     context.desktop->ShellOpen(

@@ -206,7 +206,7 @@ TEST_F(PhraseCommandTest, SetChangesTheLiveSettings) {
   EXPECT_TRUE(clip.shellCalls.empty());
 }
 
-TEST_F(PhraseCommandTest, SetStartsTheInstallerWhenTheStyleCrossesBetweenImeAndTsf) {
+TEST_F(PhraseCommandTest, SetStartsTheInstallerWhenTheStyleChanges) {
   const std::u16string installer = Program() + u"installer.exe";
   const std::u16string guid(kImeGuidText);
   SetFeature(features::kHasTsf, true);
@@ -217,13 +217,17 @@ TEST_F(PhraseCommandTest, SetStartsTheInstallerWhenTheStyleCrossesBetweenImeAndT
   EXPECT_EQ(clip.shellCalls[0].file, installer);
   EXPECT_EQ(clip.shellCalls[0].parameters, u"/EMMODE=1 /GUID=" + guid);
   EXPECT_TRUE(clip.shellCalls[0].hidden);
-  // Between two TSF styles registration stays as it is.
+  // A change between two TSF styles counts too.
   RunOutput(u"set([-IME设置-],编码窗口样式=TSF-传统样式)");
   EXPECT_EQ(Ime().View().Options() & options::kTsfClassic, options::kTsfClassic);
-  EXPECT_EQ(clip.shellCalls.size(), 1u);
-  RunOutput(u"set([-IME设置-],编码窗口样式=IME-传统样式)");
   ASSERT_EQ(clip.shellCalls.size(), 2u);
-  EXPECT_EQ(clip.shellCalls[1].parameters, u"/EMMODE=0 /GUID=" + guid);
+  EXPECT_EQ(clip.shellCalls[1].parameters, u"/EMMODE=1 /GUID=" + guid);
+  // Setting the same style again changes nothing.
+  RunOutput(u"set([-IME设置-],编码窗口样式=TSF-传统样式)");
+  EXPECT_EQ(clip.shellCalls.size(), 2u);
+  RunOutput(u"set([-IME设置-],编码窗口样式=IME-传统样式)");
+  ASSERT_EQ(clip.shellCalls.size(), 3u);
+  EXPECT_EQ(clip.shellCalls[2].parameters, u"/EMMODE=0 /GUID=" + guid);
 }
 
 TEST_F(PhraseCommandTest, ConvertChangesTheModes) {
