@@ -1,12 +1,13 @@
 // ImeInquire: what the system learns about the input method before it uses it.
 #include <cwchar>
 
+#include "host/win32/imc_blocks.h"
 #include "host/win32/ui_class.h"
 #include "platform/imm_api.h"
 
 extern "C" BOOL WINAPI ImeInquire(LPIMEINFO info, LPWSTR uiClass, DWORD /*systemInfoFlags*/) {
   if (!info || !uiClass) return FALSE;
-  info->dwPrivateDataSize = 4;  // the private block holds the context's engine pointer
+  info->dwPrivateDataSize = kal::host::win32::kPrivateBlockSize;  // one pointer
   info->fdwProperty = IME_PROP_KBD_CHAR_FIRST | IME_PROP_SPECIAL_UI | IME_PROP_UNICODE;
   info->fdwConversionCaps = IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE | IME_CMODE_CHARCODE |
                             IME_CMODE_SOFTKBD | IME_CMODE_NOCONVERSION | IME_CMODE_SYMBOL;

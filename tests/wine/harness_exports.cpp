@@ -73,7 +73,7 @@ void CheckInquire(HMODULE module) {
   wchar_t uiClass[16];
   std::wmemset(uiClass, L'?', 16);
   KAL_CHECK_EQ(inquire(&info, uiClass, 0), TRUE);
-  KAL_CHECK_EQ(info.dwPrivateDataSize, 4);
+  KAL_CHECK_EQ(info.dwPrivateDataSize, sizeof(void*));  // the private block holds a pointer
   KAL_CHECK_EQ(info.fdwProperty, 0x000A0002);
   KAL_CHECK_EQ(info.fdwConversionCaps, 0x5A9);
   KAL_CHECK_EQ(info.fdwSentenceCaps, 0);

@@ -1,0 +1,75 @@
+#include "host/win32/caret_position.h"
+
+#include <cwchar>
+
+#include "engine/context_resources.h"
+#include "settings/settings_layout.h"
+
+namespace kal::host::win32 {
+
+namespace {
+
+constexpr int kCaretBoxExtraHeight = 8;
+
+bool NothingToShow(const engine::InputContext& context) {
+  return context.compositionLength == 0 && context.candidates.onPage == 0;
+}
+
+}  // namespace
+
+void ReadCaretPosition(ImmContext& state, const INPUTCONTEXT& context) {
+  const engine::InputContext* engineContext = state.session.Context();
+  if (!engineContext) return;
+  if (NothingToShow(*engineContext)) {
+    state.windowState &= ~window_state::kCandidateWindowWanted;
+  }
+  POINT point{};
+  if (engine::Ime(*engineContext).HasOption(settings::layout::options::kCandidateFixed)) {
+    state.caretPoint = point;
+    state.windowState |= window_state::kCaretPositionKnown;
+    return;
+  }
+  const CANDIDATEFORM& candidate = context.cfCandForm[0];
+  const COMPOSITIONFORM& composition = context.cfCompForm;
+  if (candidate.dwStyle == CFS_CANDIDATEPOS || candidate.dwStyle == CFS_EXCLUDE) {
+    point = candidate.ptCurrentPos;
+    if (candidate.dwStyle == CFS_EXCLUDE) {
+      POINT top{point.x, candidate.rcArea.top};
+      ClientToScreen(context.hWnd, &top);
+      state.caretTop = top.y;
+      state.caretHeight = candidate.rcArea.bottom - candidate.rcArea.top;
+    }
+  } else if (composition.dwStyle == CFS_POINT || composition.dwStyle == CFS_RECT ||
+             composition.dwStyle == CFS_FORCE_POSITION) {
+    point = composition.ptCurrentPos;
+  } else {
+    GetCaretPos(&point);
+  }
+  ClientToScreen(context.hWnd, &point);
+  state.caretPoint = point;
+  state.windowState |= window_state::kCaretPositionKnown;
+}
+
+void ReadCaretBox(ImmContext& state, const INPUTCONTEXT& context) {
+  LOGFONTW font{};
+  std::wcsncpy(font.lfFaceName, context.lfFont.W.lfFaceName, LF_FACESIZE - 1);
+  font.lfHeight = context.lfFont.W.lfHeight;
+  font.lfWeight = context.lfFont.W.lfWeight;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfClipPrecision = CLIP_CHARACTER_PRECIS;
+  font.lfQuality = PROOF_QUALITY;
+  HFONT handle = CreateFontIndirectW(&font);
+  if (!handle) return;
+  if (HDC screen = GetDC(nullptr)) {
+    HGDIOBJ previous = SelectObject(screen, handle);
+    SIZE extent{};
+    if (GetTextExtentPoint32W(screen, L"\u56FD", 1, &extent)) {
+      state.caretBox = SIZE{extent.cx, extent.cy + kCaretBoxExtraHeight};
+    }
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+  }
+  DeleteObject(handle);
+}
+
+}  // namespace kal::host::win32

@@ -1,0 +1,90 @@
+// ImeSelect: the input method is selected for an input context (its blocks are laid out and its
+// state created) or deselected (the state is saved and freed).
+#include <cstring>
+#include <memory>
+
+#include "engine/context_resources.h"
+#include "host/win32/imc_blocks.h"
+#include "host/win32/imc_lock.h"
+#include "host/win32/imm_context.h"
+#include "host/win32/notice_delivery.h"
+#include "settings/settings_layout.h"
+
+namespace kal::host::win32 {
+
+namespace {
+
+namespace features = settings::layout::features;
+
+// Sizes a block and lays it out; false when selection has to stop.
+template <class Init>
+bool PrepareBlock(HIMCC& block, DWORD size, Init init) {
+  const bool sized = EnsureBlockSize(block, size);
+  if (block && ImmGetIMCCSize(block) >= size) {
+    ImccLock bytes(block);
+    if (!bytes) return false;
+    init(bytes.Bytes());
+  }
+  return sized;
+}
+
+bool Select(HIMC imc, INPUTCONTEXT& context) {
+  if (!PrepareBlock(context.hCompStr, kCompositionBlockSize, InitCompositionBlock) ||
+      !PrepareBlock(context.hCandInfo, kCandidateBlockSize, InitCandidateBlock) ||
+      !PrepareBlock(context.hPrivate, kPrivateBlockSize,
+                    [](BYTE* bytes) { std::memset(bytes, 0, kPrivateBlockSize); })) {
+    return false;
+  }
+  // A context whose engine cannot be created keeps a null pointer and stays inert.
+  std::unique_ptr<ImmContext> created = CreateImmContext();
+  if (!created) return true;
+  ImmContext* state = created.get();
+  if (!SetImmContextOf(context, state)) return false;
+  created.release();
+  NoteHandles(*state, imc, context);
+  AddLiveImmContext(state);
+
+  HostSession& session = state->session;
+  if (engine::Ime(*session.Context()).HasFeature(features::kCustomInitialMode)) {
+    // The session has taken the saved modes; the context shows them.
+    context.fdwConversion = session.ConversionMode();
+    context.fdwSentence = session.SentenceMode();
+    context.fOpen = session.OpenStatus() ? TRUE : FALSE;
+  } else {
+    context.fOpen = TRUE;
+    session.SetConversionMode(context.fdwConversion);
+  }
+  return true;
+}
+
+void Deselect(HIMC imc, INPUTCONTEXT& context) {
+  ImmContext* state = ImmContextOf(context);
+  if (!state) return;
+  NoteHandles(*state, imc, context);
+  HostSession& session = state->session;
+  // What the user last chose is what gets saved.
+  session.SetConversionMode(context.fdwConversion);
+  ImmSetConversionStatus(imc, context.fdwConversion & ~IME_CMODE_NOCONVERSION, context.fdwSentence);
+  session.Activate(false);
+  DeliverNotices(*state, imc);
+  RemoveLiveImmContext(state);
+  SetImmContextOf(context, nullptr);
+  delete state;
+}
+
+}  // namespace
+
+}  // namespace kal::host::win32
+
+extern "C" BOOL WINAPI ImeSelect(HIMC imc, BOOL select) {
+  using namespace kal::host::win32;
+  ImcLock context(imc);
+  if (!context) return FALSE;
+  if (!select) {
+    Deselect(imc, *context);
+    return TRUE;
+  }
+  // IMM32 drops an input context whose selection reports failure, so only a context without
+  // usable blocks reports it.
+  return Select(imc, *context) ? TRUE : FALSE;
+}

@@ -1,0 +1,63 @@
+// The module's state of one IMM32 input context: the host session (which owns the engine's
+// InputContext) and what the IMM32 side keeps beside it. The context's private block holds a
+// pointer to it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/host_session.h"
+#include "platform/imm_api.h"
+
+namespace kal::host::win32 {
+
+// Bits of ImmContext::windowState.
+namespace window_state {
+inline constexpr uint32_t kCandidateWindowWanted = 0x1;
+inline constexpr uint32_t kCaretPositionKnown = 0x100;
+inline constexpr uint32_t kCompositionClosed = 0x10000000;
+inline constexpr uint32_t kKeyBeingProcessed = 0x80000000;
+}  // namespace window_state
+
+struct ImmContext {
+  explicit ImmContext(const SessionSetup& setup) : session(setup) {}
+
+  HostSession session;
+  HIMC imc = nullptr;
+  HWND applicationWindow = nullptr;
+  // Whether the application has been told that a composition is open (between the start and
+  // the end of a composition).
+  bool compositionShown = false;
+  uint32_t windowState = 0;
+  // Where the candidate window goes: the caret point (screen coordinates) and the caret box
+  // below which the window is placed.
+  POINT caretPoint{};
+  int caretTop = 0;
+  int caretHeight = 0;
+  SIZE caretBox{};
+};
+
+// A new state whose engine context could be created; null otherwise (the context stays inert).
+std::unique_ptr<ImmContext> CreateImmContext();
+
+// The live states of the process: a pointer read from a private block, or a context handle
+// found in a window, is used only while it names a state that exists.
+void AddLiveImmContext(ImmContext* state);
+void RemoveLiveImmContext(ImmContext* state);
+// The live state of the input context `imc` (as last noted by an entry point), or null.
+ImmContext* FindImmContext(HIMC imc);
+
+// The live state named by the context's private block; null when there is none.
+ImmContext* ImmContextOf(const INPUTCONTEXT& context);
+// Stores the pointer; false when the private block cannot take it.
+bool SetImmContextOf(INPUTCONTEXT& context, ImmContext* state);
+
+// Refreshes the handles at an entry point.
+void NoteHandles(ImmContext& state, HIMC imc, const INPUTCONTEXT& context);
+
+// The conversion mode may have been set behind the module's back (ImmSetConversionStatus): the
+// session's mode flags follow the context's mode. While the input method is closed, "no
+// conversion" stands for closed and does not switch English mode on.
+void FollowConversionMode(ImmContext& state, const INPUTCONTEXT& context);
+
+}  // namespace kal::host::win32

@@ -1,0 +1,24 @@
+// The module's own windows as the IMM32 host drives them: candidate window, status window, soft
+// keyboard and dictionary popup. They are not drawn yet, so these calls do nothing; they stand
+// where the windows will be shown, moved and destroyed.
+#pragma once
+
+#include "host/win32/imm_context.h"
+
+namespace kal::host::win32 {
+
+inline void ShowCandidateWindow(ImmContext&) {}
+inline void RefreshCandidateWindow(ImmContext&) {}
+inline void DestroyCandidateWindow(ImmContext&) {}
+inline void DestroyDictionaryPopup(ImmContext&) {}
+
+inline void CreateStatusWindow(ImmContext&) {}
+inline void ShowStatusWindow(ImmContext&) {}
+inline void HideStatusWindow(ImmContext&) {}
+inline void RefreshStatusWindow(ImmContext&) {}
+inline void DestroyStatusWindow(ImmContext&) {}
+
+inline void HideSoftKeyboard(ImmContext&) {}
+inline void DestroySoftKeyboard(ImmContext&) {}
+
+}  // namespace kal::host::win32

@@ -1,0 +1,87 @@
+// What the input-method tests under Wine share: where the test installation puts the module and
+// its data, the keyboard layout that selects it, and small text helpers.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace kal::wine_test {
+
+inline constexpr wchar_t kImeGuid[] = L"{3C7A1F52-9B64-4E0D-A815-62F0C4D9B7E3}";
+inline constexpr wchar_t kImeKey[] =
+    L"Software\\KalidoIME3\\{3C7A1F52-9B64-4E0D-A815-62F0C4D9B7E3}";
+inline constexpr wchar_t kModuleFile[] = L"kalIME.ime";
+inline constexpr wchar_t kInstallFolder[] = L"C:\\Program Files\\KalidoIME3\\";
+inline constexpr wchar_t kDataFolder[] = L"C:\\ProgramData\\KalidoIME3\\data\\";
+// The same data with a display name longer than ImeEscape hands out.
+inline constexpr wchar_t kLongNameDataFolder[] = L"C:\\ProgramData\\KalidoIME3\\long-name\\";
+inline constexpr wchar_t kLongDisplayName[] =
+    L"\u7AF9\u5F71\u8F93\u5165\u6CD5\u6D4B\u8BD5\u7528"
+    L"\u957F\u540D\u79F0";  // 竹影输入法测试用长名称
+inline constexpr wchar_t kMissingDataFolder[] = L"C:\\ProgramData\\KalidoIME3\\missing\\";
+// The configuration program stand-in writes its command line here.
+inline constexpr wchar_t kConfigCallFile[] = L"C:\\Program Files\\KalidoIME3\\config-call.txt";
+
+// An input-method layout is accepted only when its language is the one of the keyboard the
+// prefix runs with, so the layout is E020 followed by that language.
+inline HKL ImeLayout() {
+  const auto language = LOWORD(reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0)));
+  return reinterpret_cast<HKL>(static_cast<UINT_PTR>(0xE0200000u | language));
+}
+
+inline std::wstring LayoutName(HKL layout) {
+  wchar_t name[16];
+  std::swprintf(name, 16, L"%08X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(layout)));
+  return name;
+}
+
+// A path as given on the command line: Unix paths are reached through drive Z:.
+inline std::wstring WindowsPath(const wchar_t* given) {
+  std::wstring path = given;
+  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+inline std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size,
+                      nullptr, nullptr);
+  return out;
+}
+
+inline bool SetRegistryString(HKEY root, const wchar_t* key, const wchar_t* name,
+                              const std::wstring& value) {
+  HKEY handle = nullptr;
+  if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  // As the installer stores them: without the terminator.
+  const LSTATUS status =
+      RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>(value.size() * sizeof(wchar_t)));
+  RegCloseKey(handle);
+  return status == ERROR_SUCCESS;
+}
+
+// Runs the thread's messages for a while.
+inline void PumpMessages(DWORD milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  do {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  } while (GetTickCount64() < end);
+}
+
+}  // namespace kal::wine_test
