@@ -28,7 +28,17 @@ bool PrepareBlock(HIMCC& block, DWORD size, Init init) {
   return sized;
 }
 
+// A second selection without a deselection between starts afresh.
+void DropState(INPUTCONTEXT& context) {
+  if (ImmContext* stale = ImmContextOf(context)) {
+    RemoveLiveImmContext(stale);
+    SetImmContextOf(context, nullptr);
+    delete stale;
+  }
+}
+
 bool Select(HIMC imc, INPUTCONTEXT& context) {
+  DropState(context);
   if (!PrepareBlock(context.hCompStr, kCompositionBlockSize, InitCompositionBlock) ||
       !PrepareBlock(context.hCandInfo, kCandidateBlockSize, InitCandidateBlock) ||
       !PrepareBlock(context.hPrivate, kPrivateBlockSize,

@@ -4,6 +4,10 @@
 
 namespace kal::host::win32 {
 
+namespace {
+constexpr DWORD kMaxQueuedMessages = 4096;
+}  // namespace
+
 bool QueueImeMessage(HIMC imc, UINT message, WPARAM wParam, LPARAM lParam) {
   {
     ImcLock context(imc);
@@ -11,6 +15,8 @@ bool QueueImeMessage(HIMC imc, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD count = context->dwNumMsgBuf;
     HIMCC buffer = context->hMsgBuf;
     if (!buffer) count = 0;
+    // The system empties the buffer at every delivery; a count this large is not a count.
+    if (count >= kMaxQueuedMessages) return false;
     const DWORD size = (count + 1) * static_cast<DWORD>(sizeof(TRANSMSG));
     HIMCC grown = buffer ? ImmReSizeIMCC(buffer, size) : ImmCreateIMCC(size);
     // A failed resize leaves the old buffer valid and still ours.

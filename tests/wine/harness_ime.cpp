@@ -308,7 +308,10 @@ void CheckLayoutsAfterSelect() {
   KAL_CHECK_EQ(g_ime.select(imc, TRUE), TRUE);
   CheckCompositionLayout(imc);
   CheckCandidateLayout(imc);
-  // The context works after the second selection.
+  // The context works after the second selection, and after a selection without deselection.
+  KAL_CHECK(Press('A', imc));
+  KAL_CHECK(Press(VK_ESCAPE, imc));
+  KAL_CHECK_EQ(g_ime.select(imc, TRUE), TRUE);
   KAL_CHECK(Press('A', imc));
   KAL_CHECK(Press(VK_ESCAPE, imc));
   ImmDestroyContext(imc);
@@ -394,12 +397,21 @@ void CheckShiftAndCapsLock() {
   CheckText("Shift+1 with Caps Lock", g_result, L"\uFF01");
   SetKeys(false, false);
 
+  // Ctrl with a letter that no combination binds belongs to the application.
+  BYTE control[256] = {};
+  control[VK_CONTROL] = control[VK_LCONTROL] = 0x80;
+  SetKeyboardState(control);
+  KAL_CHECK(!Press('K'));
+  SetKeys(false, false);
+
   // Caps Lock bound to an action (clear the input) gives the system its Caps Lock state back
   // with Caps Lock's own scan code.
   KAL_CHECK(Press('A'));
   g_keys.clear();
+  Forget();
   KAL_CHECK(KeyEvent(VK_CAPITAL, 0x3A, false));
   CheckText("Caps Lock cleared the code", CompositionString(g_imc, GCS_COMPSTR), L"");
+  KAL_CHECK(!g_seen.empty() && g_seen.back() == Notify(IMN_SETOPENSTATUS));
   PumpMessages(200);
   bool restored = false;
   for (const Seen& key : g_keys) {
