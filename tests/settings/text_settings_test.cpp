@@ -267,6 +267,15 @@ TEST_F(TextSettingsTest, WithoutServiceKmeAndSkinAreBannersOnly) {
   EXPECT_FALSE(ApplySettingLine(settings, nullptr, SettingsSection::kKme, u"空码顶屏码长", u"1"));
 }
 
+TEST(TextSettingsUnbound, NothingIsReadOrWritten) {
+  // Settings that were never bound (a failed BindSettings left the default) are not touched.
+  const Settings unbound;
+  EXPECT_TRUE(WriteSettingsText(unbound, ModuleGroupTextService()).empty());
+  ReadSettingsText(unbound, ModuleGroupTextService(), u"[-按键功能-]\r\na=前翻页\r\n");
+  EXPECT_FALSE(ApplySectionedSettingLine(unbound, ModuleGroupTextService(),
+                                         u"[-IME设置-]候选列表显示个数=3"));
+}
+
 TEST_F(TextSettingsTest, ReadingRewritesTheGroupHeaders) {
   uint8_t* kme = settings.WriteKme().Data();
   kme[L::kSectionType] = 9;
