@@ -4,16 +4,17 @@
 // (Debian's rime-data-wubi, or KALIME_WUBI_DICT), and a generated wubi-like table of 1 360 000
 // entries typed with 200 000 of its codes.
 //
-// Counters: the median and 99th percentile of the time per key (microseconds), heap allocations
-// per key, and the memory of one input context: its size, and the heap that creating it and
-// typing every code added to the process (the mapped tables are shared, not counted).
+// Counters: the median and 99th percentile of the CPU time per key (microseconds), heap
+// allocations per key, and the memory of one input context: its size, and the heap that
+// creating it and typing every code added to the process (the mapped tables are shared, not
+// counted).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -59,6 +60,13 @@ namespace fs = std::filesystem;
 double HeapKilobytesInUse() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd) / 1024.0;
+}
+
+// The thread's CPU time: per-key times that other load on the machine does not inflate.
+double ThreadCpuMicroseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
 struct DataSet {
@@ -200,7 +208,7 @@ void TypeCodes(benchmark::State& state, const DataSet& data) {
       ResetComposition(*context);
       for (char16_t ch : code) {
         const uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadCpuMicroseconds();
         context->pending = PendingKey{};
         context->pending.text[0] = ch;
         context->pending.keyCode = ch;
@@ -210,9 +218,9 @@ void TypeCodes(benchmark::State& state, const DataSet& data) {
           InsertCodeChar(*context);
           benchmark::DoNotOptimize(SearchCode(*context));
         }
-        const auto end = std::chrono::steady_clock::now();
+        const double end = ThreadCpuMicroseconds();
         allocations += g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
-        perKey.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        perKey.push_back(end - start);
         ++keys;
       }
     }
