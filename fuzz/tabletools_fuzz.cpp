@@ -46,6 +46,26 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+// The prefix table by its definition: every range searched over the whole table.
+std::vector<uint32_t> ReferencePrefixTable(const store::CodeTable& table) {
+  std::vector<uint32_t> values(store::kPrefixTableEntries, 0);
+  for (const char c1 : store::kIndexAlphabet) {
+    const uint8_t one[1] = {uint8_t(c1)};
+    const store::Range whole = store::FindPrefixRange(table, one, 1);
+    values[uint8_t(c1) * 128] = whole.first;
+    values[uint8_t(c1) * 128 + 1] = whole.end;
+    for (const char c2 : store::kIndexAlphabet) {
+      const uint8_t two[2] = {uint8_t(c1), uint8_t(c2)};
+      const store::Range pair = store::FindPrefixRange(table, two, 2);
+      values[uint8_t(c1) * 128 + uint8_t(c2)] = pair.first;
+      values[uint8_t(c1) * 128 + uint8_t(c2) + 1] = pair.end;
+    }
+  }
+  return values;
+}
+
+bool g_checkReference = false;  // the slow definition check, for some inputs only
+
 // The table must be sorted and its prefix table must equal a rebuild (for kind 1).
 void CheckSound(const store::CodeTable& table, store::Comparator comparator) {
   const uint32_t count = store::EntryCount(table);
@@ -60,6 +80,7 @@ void CheckSound(const store::CodeTable& table, store::Comparator comparator) {
   std::vector<uint32_t> stored(fresh.size());
   std::memcpy(stored.data(), table.view + store::kPrefixTableOffset, store::kPrefixTableBytes);
   Check(stored == fresh);  // little-endian hosts only, like the fuzzer's
+  if (g_checkReference) Check(fresh == ReferencePrefixTable(table));
 }
 
 const platform::Path& WorkFolder() {
@@ -222,6 +243,7 @@ void WordListAndSources(const std::u16string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 16384) return 0;
   const uint8_t variant = data[0];
+  g_checkReference = (variant & 0xE0) == 0xE0;
   const std::u16string text = DecodeTableText(std::span(data + 1, size - 1));
   ParseLines(text);
   BuildAndAdd(variant, text);

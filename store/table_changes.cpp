@@ -120,6 +120,14 @@ std::vector<uint32_t> ComputePrefixTable(const CodeTable& table, Comparator comp
     uint32_t* row = values.data() + size_t{c1} * 128;
     row[0] = whole.first;
     row[1] = whole.end;
+    if (whole.Empty()) {
+      // No code starts with c1: every pair of the row is the empty range at its place.
+      for (const char second : kIndexAlphabet) {
+        const uint8_t c2 = static_cast<uint8_t>(second);
+        row[c2] = row[c2 + 1] = whole.first;
+      }
+      continue;
+    }
     // The range of the pair c1 c2 runs from the insertion index of c1 (c2 - 1) 0xF0 to that of
     // c1 c2 0xF0. In a sorted table both lie inside the range of c1 (every key starting with c1
     // inserts there), and neighbouring pairs share a boundary: each boundary is searched once,
@@ -127,7 +135,6 @@ std::vector<uint32_t> ComputePrefixTable(const CodeTable& table, Comparator comp
     int64_t boundary[128];
     std::fill(std::begin(boundary), std::end(boundary), -1);
     const auto boundaryAfter = [&](uint8_t c2) -> uint32_t {
-      if (whole.Empty()) return whole.first;
       if (boundary[c2] < 0) {
         const uint8_t key[5] = {3, c1, c2, 0xF0, 0};  // with an empty phrase field
         const int32_t position = SearchWindow(table, key, whole.first, whole.end, comparator);
