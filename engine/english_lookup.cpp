@@ -64,9 +64,10 @@ bool AddWords(InputContext& context, const store::CodeTable& engl, store::Key ke
     Candidate c;
     c.record = word->record;
     c.kind = kKindEnglish;
-    // Exact words first, then the shorter completions.
-    c.priority = kEnglishBasePriority + static_cast<uint32_t>(key.size()) -
-                 static_cast<uint32_t>(word->code.size());
+    // Exact words first, then the shorter completions (a table's overlong words stay last).
+    const int64_t priority = int64_t{kEnglishBasePriority} + static_cast<int64_t>(key.size()) -
+                             static_cast<int64_t>(word->code.size());
+    c.priority = priority > 0 ? static_cast<uint32_t>(priority) : 0;
     c.codeLength = static_cast<uint8_t>(word->code.size());
     if (!AddCandidate(context, c)) return false;
     ++*added;
