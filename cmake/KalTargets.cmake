@@ -10,6 +10,12 @@ function(kal_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(KAL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC 12 reports these from inside libstdc++'s string code at -O3 (known false positives);
+      # they stay visible as warnings.
+      target_compile_options(${target} PRIVATE -Wno-error=restrict -Wno-error=array-bounds
+                                               -Wno-error=stringop-overflow)
+    endif()
   endif()
 endfunction()
 
