@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 namespace kal::host {
@@ -352,6 +353,137 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>* steps, std
     ++i;
   }
   return true;
+}
+
+namespace {
+
+// ---- writing events back as a script ----
+
+enum ModifierKind : uint8_t { kNoModifier, kModShift, kModControl, kModAlt, kModWindows };
+
+struct ModifierKey {
+  ModifierKind kind;
+  bool right;
+};
+
+ModifierKey ModifierOf(const KeyEvent& event) {
+  switch (event.virtualKey) {
+    case vk::kShift:
+      return {kModShift, event.scanCode == scan::kRightShift};
+    case vk::kLeftShift:
+    case vk::kRightShift:
+      return {kModShift, event.virtualKey == vk::kRightShift};
+    case vk::kControl:
+    case vk::kAlt:
+      return {event.virtualKey == vk::kControl ? kModControl : kModAlt, event.extended};
+    case vk::kLeftControl:
+    case vk::kRightControl:
+      return {kModControl, event.virtualKey == vk::kRightControl};
+    case vk::kLeftAlt:
+    case vk::kRightAlt:
+      return {kModAlt, event.virtualKey == vk::kRightAlt};
+    case 0x5B:  // the Windows keys
+    case 0x5C:
+      return {kModWindows, event.virtualKey == 0x5C};
+    default:
+      return {kNoModifier, false};
+  }
+}
+
+std::string_view ModifierName(ModifierKey m) {
+  switch (m.kind) {
+    case kModShift:
+      return m.right ? "RShift" : "Shift";
+    case kModControl:
+      return m.right ? "RCtrl" : "Ctrl";
+    case kModAlt:
+      return m.right ? "RAlt" : "Alt";
+    case kModWindows:
+      return m.right ? "RWin" : "Win";
+    case kNoModifier:
+      break;
+  }
+  return {};
+}
+
+// The ASCII character a key types with or without Shift; 0 for keys that type none here.
+char CharacterOfKey(uint8_t key, bool shift) {
+  if (key >= 'A' && key <= 'Z') return static_cast<char>(shift ? key : key - 'A' + 'a');
+  if (key >= '0' && key <= '9') {
+    static constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
+    return shift ? kShiftedDigits[key - '0'] : static_cast<char>(key);
+  }
+  static constexpr std::string_view kPlain = ";=,-./`[\\]'";
+  static constexpr std::string_view kShifted = ":+<_>?~{|}\"";
+  static constexpr std::array<uint8_t, 11> kKeys = {0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF,
+                                                    0xC0, 0xDB, 0xDC, 0xDD, 0xDE};
+  for (size_t i = 0; i < kKeys.size(); ++i) {
+    if (kKeys[i] == key) return shift ? kShifted[i] : kPlain[i];
+  }
+  return 0;
+}
+
+// The name a key has inside braces: "Enter", "F5", "Num3", "a", or "VK:5B".
+std::string KeyNameOf(uint8_t key) {
+  if (key == vk::kSpace) return "Space";
+  for (const auto& named : kNamedKeys) {
+    if (named.virtualKey == key) return std::string(named.name);
+  }
+  if (key >= vk::kF1 && key < vk::kF1 + 12) return "F" + std::to_string(key - vk::kF1 + 1);
+  if (key >= vk::kNumpad0 && key < vk::kNumpad0 + 10) {
+    return "Num" + std::to_string(key - vk::kNumpad0);
+  }
+  if (const char c = CharacterOfKey(key, false)) return std::string(1, c);
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "VK:%02X", key);
+  return hex;
+}
+
+}  // namespace
+
+std::string KeyScriptText(std::span<const KeyEvent> events) {
+  // Held modifiers by kind and side: bit (kind * 2 + right).
+  uint32_t held = 0;
+  auto bit = [](ModifierKey m) { return 1u << (m.kind * 2 + (m.right ? 1 : 0)); };
+  auto isHeld = [&](ModifierKind kind) { return (held & (3u << (kind * 2))) != 0; };
+  std::optional<ModifierKey> tapCandidate;
+  std::string out;
+  for (const KeyEvent& event : events) {
+    const ModifierKey modifier = ModifierOf(event);
+    if (modifier.kind != kNoModifier) {
+      if (!event.keyUp) {
+        if (!(held & bit(modifier))) tapCandidate = modifier;
+        held |= bit(modifier);
+      } else {
+        if (tapCandidate && tapCandidate->kind == modifier.kind &&
+            tapCandidate->right == modifier.right) {
+          out += "{" + std::string(ModifierName(modifier)) + "}";
+        }
+        tapCandidate.reset();
+        held &= ~bit(modifier);
+      }
+      continue;
+    }
+    if (event.keyUp) continue;
+    tapCandidate.reset();
+    const bool shift = isHeld(kModShift);
+    const bool chord = isHeld(kModControl) || isHeld(kModAlt) || isHeld(kModWindows);
+    const char typed = CharacterOfKey(event.virtualKey, shift);
+    if (!chord && (typed != 0 || (event.virtualKey == vk::kSpace && !shift))) {
+      if (typed == '{' || typed == '}') out.push_back(typed);
+      out.push_back(typed != 0 ? typed : ' ');
+      continue;
+    }
+    std::string name = "{";
+    for (const ModifierKind kind : {kModControl, kModAlt, kModShift, kModWindows}) {
+      if (!isHeld(kind)) continue;
+      // A side is named only when the right-hand key alone is held.
+      const bool rightOnly = (held & (3u << (kind * 2))) == (2u << (kind * 2));
+      name += std::string(ModifierName({kind, rightOnly})) + "+";
+    }
+    out += name + KeyNameOf(event.virtualKey) + "}";
+  }
+  return out;
 }
 
 KeyEvent KeyEventFor(uint8_t virtualKey, bool keyUp) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,12 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>* steps, std
 // The raw events of one step, in the order a keyboard sends them: held modifiers down, the key
 // down and up, the modifiers up in reverse order. A wait has no events.
 std::vector<KeyEvent> ExpandStep(const ScriptStep& step);
+
+// A raw event stream written back as a key script, so that keys the engine injects can be shown
+// the way they would be typed: each key-down with the modifiers held at that moment ("{Ctrl+v}",
+// "A", "{Backspace}", "{{"), and a modifier pressed and released with no key between as a tap
+// ("{RShift}"). Key-ups leave no text. A key with no name is written "{VK:5B}" (its hex code).
+std::string KeyScriptText(std::span<const KeyEvent> events);
 
 // The scan code and extended flag a US keyboard sends for a virtual key (0 when unknown).
 KeyEvent KeyEventFor(uint8_t virtualKey, bool keyUp);

@@ -271,6 +271,14 @@ bool HostSession::WriteClipboardText(const std::u16string& text) {
   return desktop_ && desktop_->WriteClipboardText(text);
 }
 
+bool HostSession::WriteClipboardPicture(int width, int height, std::span<const uint32_t> pixels) {
+  return desktop_ && desktop_->WriteClipboardPicture(width, height, pixels);
+}
+
+bool HostSession::WriteClipboardBitmapFile(const std::u16string& path) {
+  return desktop_ && desktop_->WriteClipboardBitmapFile(path);
+}
+
 void HostSession::InjectKeys(const std::vector<platform::KeyStroke>& keys) {
   const auto first = static_cast<uint32_t>(keyPool_.size());
   keyPool_.insert(keyPool_.end(), keys.begin(), keys.end());
@@ -282,12 +290,28 @@ bool HostSession::ShellOpen(const std::u16string& file, const std::u16string& pa
   return desktop_ && desktop_->ShellOpen(file, parameters, hidden);
 }
 
+namespace {
+
+// With nobody to ask, the answer that changes nothing.
+platform::MessageBoxAnswer UnaskedAnswer(platform::MessageBoxStyle style) {
+  return style == platform::MessageBoxStyle::YesNo ? platform::MessageBoxAnswer::No
+                                                   : platform::MessageBoxAnswer::Cancel;
+}
+
+}  // namespace
+
 platform::MessageBoxAnswer HostSession::ShowMessageBox(const std::u16string& text,
                                                        const std::u16string& caption,
                                                        platform::MessageBoxStyle style) {
-  if (desktop_) return desktop_->ShowMessageBox(text, caption, style);
-  return style == platform::MessageBoxStyle::YesNo ? platform::MessageBoxAnswer::No
-                                                   : platform::MessageBoxAnswer::Cancel;
+  return desktop_ ? desktop_->ShowMessageBox(text, caption, style) : UnaskedAnswer(style);
+}
+
+platform::MessageBoxAnswer HostSession::ShowMessageBoxWithIcon(const std::u16string& text,
+                                                               const std::u16string& caption,
+                                                               platform::MessageBoxStyle style,
+                                                               platform::MessageBoxIcon icon) {
+  return desktop_ ? desktop_->ShowMessageBoxWithIcon(text, caption, style, icon)
+                  : UnaskedAnswer(style);
 }
 
 // ---- entry points --------------------------------------------------------------------------

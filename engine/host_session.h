@@ -136,12 +136,18 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   // platform::Desktop: key injection is reported as a notice, the rest is forwarded.
   std::optional<std::u16string> ReadClipboardText() override;
   bool WriteClipboardText(const std::u16string& text) override;
+  bool WriteClipboardPicture(int width, int height, std::span<const uint32_t> pixels) override;
+  bool WriteClipboardBitmapFile(const std::u16string& path) override;
   void InjectKeys(const std::vector<platform::KeyStroke>& keys) override;
   bool ShellOpen(const std::u16string& file, const std::u16string& parameters,
                  bool hidden) override;
   platform::MessageBoxAnswer ShowMessageBox(const std::u16string& text,
                                             const std::u16string& caption,
                                             platform::MessageBoxStyle style) override;
+  platform::MessageBoxAnswer ShowMessageBoxWithIcon(const std::u16string& text,
+                                                    const std::u16string& caption,
+                                                    platform::MessageBoxStyle style,
+                                                    platform::MessageBoxIcon icon) override;
 
   void BeginEntry();
   void EndEntry();

@@ -7,6 +7,34 @@ namespace {
 // Injected keys can cause more injected keys (a re-sent key that is taken again); a bound
 // keeps odd settings from looping.
 constexpr int kMaxInjectionDepth = 16;
+constexpr uint8_t kInsertKey = 0x2D;
+
+// An injected stroke as the system delivers it: side-specific modifier codes arrive as the
+// generic ones, and a stroke without a scan code gets the key's own (as SendInput does).
+KeyEvent InjectedEvent(const platform::KeyStroke& key) {
+  KeyEvent event{static_cast<uint8_t>(key.virtualKey), key.scanCode, key.extended, key.keyUp};
+  switch (event.virtualKey) {
+    case vk::kLeftShift:
+    case vk::kRightShift:
+      event.scanCode = event.virtualKey == vk::kRightShift ? scan::kRightShift : scan::kLeftShift;
+      event.virtualKey = vk::kShift;
+      break;
+    case vk::kLeftControl:
+    case vk::kRightControl:
+      event.extended = event.virtualKey == vk::kRightControl;
+      event.virtualKey = vk::kControl;
+      break;
+    case vk::kLeftAlt:
+    case vk::kRightAlt:
+      event.extended = event.virtualKey == vk::kRightAlt;
+      event.virtualKey = vk::kAlt;
+      break;
+    default:
+      break;
+  }
+  if (event.scanCode == 0) event.scanCode = KeyEventFor(event.virtualKey, event.keyUp).scanCode;
+  return event;
+}
 
 }  // namespace
 
@@ -28,10 +56,11 @@ platform::MessageBoxAnswer RecordingDesktop::ShowMessageBox(const std::u16string
                                                    : platform::MessageBoxAnswer::Cancel;
 }
 
-SimulatedHost::SimulatedHost(const engine::ContextLocation* location) {
+SimulatedHost::SimulatedHost(const engine::ContextLocation* location, platform::Desktop* desktop)
+    : desktop_(desktop != nullptr ? desktop : &ownDesktop_) {
   SessionSetup setup;
   setup.location = location;
-  setup.desktop = &desktop_;
+  setup.desktop = desktop_;
   setup.systemImeHotKeys = true;
   session_ = std::make_unique<HostSession>(setup);
 }
@@ -53,24 +82,41 @@ bool SimulatedHost::RunScript(std::string_view script, std::string* error) {
 
 void SimulatedHost::Deliver(const KeyEvent& event) { DeliverOne(event, 0); }
 
-void SimulatedHost::DeliverOne(const KeyEvent& event, int depth) {
+bool SimulatedHost::DeliverOne(const KeyEvent& event, int depth) {
   keyboard_.Apply(event);
   modifiers_ = keyboard_.Modifiers();
   const bool taken = session_->HandleKey(event, modifiers_, now_);
-  std::vector<KeyEvent> injected;
+  std::vector<std::vector<KeyEvent>> injections;
   for (const Notice& notice : session_->Notices()) {
     if (notice.kind == NoticeKind::Result) {
       box_.Insert(session_->NoticeText(notice));
     } else if (notice.kind == NoticeKind::InjectKeys) {
-      for (const auto& key : session_->NoticeKeys(notice)) {
-        injected.push_back(
-            KeyEvent{static_cast<uint8_t>(key.virtualKey), key.scanCode, key.extended, key.keyUp});
-      }
+      std::vector<KeyEvent>& keys = injections.emplace_back();
+      for (const auto& key : session_->NoticeKeys(notice)) keys.push_back(InjectedEvent(key));
     }
   }
-  if (!taken) box_.ReceiveKey(event, modifiers_);
-  if (depth >= kMaxInjectionDepth) return;
-  for (const KeyEvent& key : injected) DeliverOne(key, depth + 1);
+  if (!taken) ApplicationReceives(event);
+  if (depth >= kMaxInjectionDepth) return taken;
+  for (const auto& keys : injections) {
+    std::vector<KeyEvent> reached;
+    for (const KeyEvent& key : keys) {
+      if (!DeliverOne(key, depth + 1)) reached.push_back(key);
+    }
+    if (!reached.empty() && observer_) observer_(reached);
+  }
+  return taken;
+}
+
+void SimulatedHost::ApplicationReceives(const KeyEvent& event) {
+  // An edit control pastes on Ctrl+V and Shift+Insert.
+  const bool paste = !event.keyUp && !modifiers_.alt &&
+                     ((event.virtualKey == 'V' && modifiers_.control && !modifiers_.shift) ||
+                      (event.virtualKey == kInsertKey && modifiers_.shift && !modifiers_.control));
+  if (paste) {
+    if (const auto text = desktop_->ReadClipboardText()) box_.Insert(*text);
+    return;
+  }
+  box_.ReceiveKey(event, modifiers_);
 }
 
 }  // namespace kal::host

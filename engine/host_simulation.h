@@ -1,12 +1,15 @@
 // A host without a desktop: a host session, a simulated keyboard and clock, and a simulated
 // edit control that receives whatever the input method lets through or commits. Keys that the
-// engine injects (Backspaces of an erase, the marker key, a re-sent key, Caps Lock restores)
-// go back through the session as a real key stream would. Used by `kalime type`, `kalime
-// shell` and the tests.
+// engine injects (Backspaces of an erase, the marker key, a re-sent key, Caps Lock restores,
+// the keys of a phrase command) go back through the session as a real key stream would; those
+// the session does not take reach the edit control, which also pastes the desktop's clipboard
+// text on Ctrl+V and Shift+Insert. Used by `kalime type`, `kalime shell` and the tests.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,13 +48,21 @@ class RecordingDesktop final : public platform::Desktop {
 
 class SimulatedHost {
  public:
-  // location null: the registry's locations, as a real host.
-  explicit SimulatedHost(const engine::ContextLocation* location);
+  // location null: the registry's locations, as a real host. desktop null: a RecordingDesktop
+  // of the host's own (Desktop()); otherwise the engine's clipboard, shell and message boxes go
+  // to that desktop, which must outlive the host.
+  explicit SimulatedHost(const engine::ContextLocation* location,
+                         platform::Desktop* desktop = nullptr);
 
   HostSession& Session() { return *session_; }
   const HostSession& Session() const { return *session_; }
   const SimulatedTextBox& TextBox() const { return box_; }
-  const RecordingDesktop& Desktop() const { return desktop_; }
+  const RecordingDesktop& Desktop() const { return ownDesktop_; }
+
+  // Told, once per injection, about the injected keys that the session did not take and that
+  // therefore reached the application (the events of those keys, in order).
+  using InjectedKeysObserver = std::function<void(std::span<const KeyEvent>)>;
+  void ObserveInjectedKeys(InjectedKeysObserver observer) { observer_ = std::move(observer); }
   uint64_t Now() const { return now_; }
   const ModifierState& Modifiers() const { return modifiers_; }
 
@@ -63,9 +74,13 @@ class SimulatedHost {
   void Deliver(const KeyEvent& event);
 
  private:
-  void DeliverOne(const KeyEvent& event, int depth);
+  // Returns whether the session took the key.
+  bool DeliverOne(const KeyEvent& event, int depth);
+  void ApplicationReceives(const KeyEvent& event);
 
-  RecordingDesktop desktop_;
+  RecordingDesktop ownDesktop_;
+  platform::Desktop* desktop_;
+  InjectedKeysObserver observer_;
   std::unique_ptr<HostSession> session_;
   KeyStateTracker keyboard_;
   ModifierState modifiers_;

@@ -105,6 +105,38 @@ TEST(KeyScript, ExpandsToKeyboardOrderAndTracksState) {
   EXPECT_FALSE(m.control || m.shift || m.alt);
 }
 
+TEST(KeyScript, EventsWriteBackAsTheScriptThatTypesThem) {
+  // script typed -> text written back from its events
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"aA!{{}} ", "aA!{{}} "},
+      {"{Enter}{Backspace}{Left}{Num7}{F12}{NumAdd}{Insert}", ""},
+      {"{Ctrl+Space}{Shift+Space}{Ctrl+.}{Ctrl+Shift+a}{Shift+Tab}{RCtrl+a}{Alt+1}", ""},
+      {"{Shift}{RShift}{Ctrl}{RCtrl}{Alt}{RAlt}", ""},
+      {"{LShift}{LCtrl+v}", "{Shift}{Ctrl+v}"},
+  };
+  for (const auto& [script, expected] : cases) {
+    SCOPED_TRACE(script);
+    std::vector<KeyEvent> events;
+    for (const auto& step : Parse(script)) {
+      for (const auto& e : ExpandStep(step)) events.push_back(e);
+    }
+    EXPECT_EQ(KeyScriptText(events), expected.empty() ? script : expected);
+  }
+  // Injected strokes: side-specific modifier codes, a modifier held across several keys, a
+  // key without a name, key-ups alone.
+  const std::vector<KeyEvent> injected = {{vk::kLeftControl, 0, false, false},
+                                          {'V', 0, false, false},
+                                          {'V', 0, false, true},
+                                          {'C', 0, false, false},
+                                          {vk::kLeftControl, 0, false, true},
+                                          {0x5B, 0, true, false},
+                                          {'R', 0, false, false},
+                                          {0x5B, 0, true, true},
+                                          {0xE7, 0, false, false},
+                                          {vk::kEnter, 0, false, true}};
+  EXPECT_EQ(KeyScriptText(injected), "{Ctrl+v}{Ctrl+c}{Win+r}{VK:E7}");
+}
+
 TEST(KeyStateTracker, CapsLockTogglesOnPressAndEitherShiftHolds) {
   KeyStateTracker k;
   k.Apply(KeyEventFor(vk::kCapsLock, false));

@@ -395,6 +395,80 @@ TEST(HostSession, EraseThroughTheSimulatedKeyStream) {
   EXPECT_EQ(t.Text(), "Z");
 }
 
+// A desktop that answers every question box with Yes and keeps what it was asked.
+struct YesDesktop final : platform::Desktop {
+  std::optional<std::u16string> ReadClipboardText() override { return std::nullopt; }
+  bool WriteClipboardText(const std::u16string&) override { return false; }
+  void InjectKeys(const std::vector<platform::KeyStroke>&) override {}
+  bool ShellOpen(const std::u16string&, const std::u16string&, bool) override { return false; }
+  struct Box {
+    std::u16string text, caption;
+    platform::MessageBoxStyle style;
+    platform::MessageBoxIcon icon;
+  };
+  platform::MessageBoxAnswer ShowMessageBox(const std::u16string& text,
+                                            const std::u16string& caption,
+                                            platform::MessageBoxStyle style) override {
+    return ShowMessageBoxWithIcon(text, caption, style, platform::MessageBoxIcon::None);
+  }
+  platform::MessageBoxAnswer ShowMessageBoxWithIcon(const std::u16string& text,
+                                                    const std::u16string& caption,
+                                                    platform::MessageBoxStyle style,
+                                                    platform::MessageBoxIcon icon) override {
+    boxes.push_back(Box{text, caption, style, icon});
+    return platform::MessageBoxAnswer::Yes;
+  }
+  bool WriteClipboardPicture(int width, int height, std::span<const uint32_t>) override {
+    pictures.emplace_back(width, height);
+    return true;
+  }
+  std::vector<Box> boxes;
+  std::vector<std::pair<int, int>> pictures;
+};
+
+TEST(HostSession, MessageBoxesReachTheDesktopWithTheirIcon) {
+  DataFolder folder;
+  YesDesktop desktop;
+  const engine::ContextLocation location = folder.Location();
+  SimulatedHost host(&location, &desktop);
+  std::string error;
+  ASSERT_TRUE(host.RunScript("wo {Ctrl+-}", &error)) << error;  // 在线删词 on 我
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].caption, u"\u64CD\u4F5C\u63D0\u793A");  // 操作提示
+  EXPECT_EQ(desktop.boxes[0].style, platform::MessageBoxStyle::YesNo);
+  EXPECT_EQ(desktop.boxes[0].icon, platform::MessageBoxIcon::Question);
+  // Answered yes: the word is gone.
+  ASSERT_TRUE(host.RunScript("wo", &error)) << error;
+  const auto& list = host.Session().Context()->candidates;
+  ASSERT_EQ(list.onPage, 1);
+  EXPECT_EQ(std::u16string_view(list.slots[0].display, list.slots[0].displayLength), u"\u7A9D");
+
+  // The clipboard's pictures go through too.
+  const uint32_t pixel = 0xFF000000;
+  host.Session().Context()->desktop->WriteClipboardPicture(1, 1,
+                                                           std::span<const uint32_t>(&pixel, 1));
+  EXPECT_EQ(desktop.pictures, (std::vector<std::pair<int, int>>{{1, 1}}));
+}
+
+TEST(HostSession, InjectedKeysThatReachTheApplicationAreReported) {
+  DataFolder folder;
+  RecordingDesktop desktop;
+  desktop.clipboard = u"XY";
+  const engine::ContextLocation location = folder.Location();
+  SimulatedHost host(&location, &desktop);
+  std::vector<std::string> reached;
+  host.ObserveInjectedKeys(
+      [&](std::span<const KeyEvent> keys) { reached.push_back(KeyScriptText(keys)); });
+  std::string error;
+  ASSERT_TRUE(host.RunScript("ab {Esc}", &error)) << error;  // 撤销输入 after 呵
+  EXPECT_EQ(reached, std::vector<std::string>{"{Backspace}"});
+  EXPECT_TRUE(host.TextBox().Text().empty());
+
+  // The application pastes the desktop's clipboard on Ctrl+V and Shift+Insert.
+  ASSERT_TRUE(host.RunScript("{Ctrl+v}{Shift+Insert}", &error)) << error;
+  EXPECT_EQ(host.TextBox().Text(), u"XYXY");
+}
+
 }  // namespace
 }  // namespace kal::host::test
 

@@ -1,6 +1,8 @@
-// kalime shell [--data DIR]: an interactive typing session. In a terminal every key goes to the
-// input method at once and the code, the numbered candidates and the application's text are
-// redrawn live; otherwise each line of standard input is a key script.
+// kalime shell [--data DIR] [--answer yes|no]: an interactive typing session. In a terminal
+// every key goes to the input method at once and the code, the numbered candidates and the
+// application's text are redrawn live; otherwise each line of standard input is a key script.
+// What the engine asks of the desktop (message boxes, programs, web pages, clipboard) is shown
+// as a line of JSON events starting with "! ".
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -18,6 +20,7 @@
 #include "engine/host_simulation.h"
 #include "platform/text.h"
 #include "tools/kalime/commands.h"
+#include "tools/kalime/recording_desktop.h"
 #include "tools/kalime/typing_host.h"
 
 namespace {
@@ -25,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using kal::host::ScriptStep;
 using kal::host::SimulatedHost;
+using kal::tools::EventRecordingDesktop;
 
 // ---- rendering ----------------------------------------------------------------------------
 
@@ -191,8 +195,15 @@ Input ReadKey(std::string* script) {
     case 0x1B:
       break;
     default:
-      if (b < 0x20) {
+      if (b < 0x1B) {
         *script = std::string("{Ctrl+") + static_cast<char>('a' + b - 1) + "}";
+        return Input::Key;
+      }
+      if (b < 0x20) {
+        // Terminals send these for Ctrl with \ ] 6 and - (or /, which gives the same byte).
+        static constexpr const char* kControls[] = {"{Ctrl+\\}", "{Ctrl+]}", "{Ctrl+6}",
+                                                    "{Ctrl+-}"};
+        *script = kControls[b - 0x1C];
         return Input::Key;
       }
       if (b < 0x7F) {
@@ -240,16 +251,25 @@ Input ReadKey(std::string* script) {
   return Input::Ignore;
 }
 
-void Draw(const SimulatedHost& host, bool first) {
+void Draw(const SimulatedHost& host, bool first, const std::string& events) {
   const Rendered r = Render(host, true);
   std::string out;
   if (!first) out += "\x1b[1A";  // back to the status line
+  // Events scroll up above the two live lines.
+  if (!events.empty()) out += "\r\x1b[K! " + events + "\r\n\r\n";
+  if (!events.empty()) out += "\x1b[1A";
   out += "\r\x1b[K" + r.status + "\r\n\x1b[K" + r.text;
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }
 
-int Interactive(SimulatedHost& host) {
+// The events since the last call, empty when there were none.
+std::string TakeEvents(EventRecordingDesktop& desktop) {
+  if (!desktop.HasEvents()) return {};
+  return desktop.TakeEventsJson();
+}
+
+int Interactive(SimulatedHost& host, EventRecordingDesktop& desktop) {
   std::printf(
       "kalime shell: type codes; space or 1-9 pick a candidate, Esc clears, Ctrl+Space or "
       "Ctrl+E switches Chinese/English, Ctrl+C or Ctrl+D quits.\n");
@@ -257,7 +277,7 @@ int Interactive(SimulatedHost& host) {
     std::fprintf(stderr, "kalime shell: cannot set up the terminal\n");
     return 1;
   }
-  Draw(host, true);
+  Draw(host, true, {});
   for (;;) {
     std::string script;
     const Input input = ReadKey(&script);
@@ -265,7 +285,7 @@ int Interactive(SimulatedHost& host) {
     if (input == Input::Ignore) continue;
     std::string error;
     if (!host.RunScript(script, &error)) continue;
-    Draw(host, false);
+    Draw(host, false, TakeEvents(desktop));
   }
   RestoreTerminal();
   const std::string text = Utf8(host.TextBox().Text());
@@ -273,7 +293,7 @@ int Interactive(SimulatedHost& host) {
   return 0;
 }
 
-int Lines(SimulatedHost& host) {
+int Lines(SimulatedHost& host, EventRecordingDesktop& desktop) {
   int status = 0;
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -284,6 +304,8 @@ int Lines(SimulatedHost& host) {
       status = 1;
       continue;
     }
+    const std::string events = TakeEvents(desktop);
+    if (!events.empty()) std::printf("! %s\n", events.c_str());
     const Rendered r = Render(host, false);
     std::printf("%s\n%s\n", r.status.c_str(), r.text.c_str());
     std::fflush(stdout);
@@ -293,11 +315,15 @@ int Lines(SimulatedHost& host) {
 
 int RunShell(int argc, char** argv) {
   fs::path data;
+  EventRecordingDesktop desktop;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
       data = argv[++i];
+    } else if (std::strcmp(argv[i], "--answer") == 0 && i + 1 < argc &&
+               desktop.SetAnswer(argv[i + 1])) {
+      ++i;
     } else {
-      std::fprintf(stderr, "usage: kalime shell [--data DIR]\n");
+      std::fprintf(stderr, "usage: kalime shell [--data DIR] [--answer yes|no]\n");
       return 2;
     }
   }
@@ -308,18 +334,23 @@ int RunShell(int argc, char** argv) {
   }
   // The shell works on the folder itself: what it learns stays, as it would for a user.
   const kal::engine::ContextLocation location = kal::tools::LocationFor(data);
-  SimulatedHost host(&location);
+  SimulatedHost host(&location, &desktop);
+  host.ObserveInjectedKeys([&desktop](std::span<const kal::host::KeyEvent> keys) {
+    desktop.RecordKeysReachingApplication(keys);
+  });
   if (!host.Session().HasContext()) {
     std::fprintf(stderr,
                  "kalime shell: no input context could be made from %s; every key goes to the "
                  "application\n",
                  data.string().c_str());
   }
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return Interactive(host);
-  return Lines(host);
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return Interactive(host, desktop);
+  return Lines(host, desktop);
 }
 
 }  // namespace
 
-KAL_COMMAND("shell", "shell [--data DIR]   type interactively (lines of KEYS when not a terminal)",
+KAL_COMMAND("shell",
+            "shell [--data DIR] [--answer yes|no]   type interactively (lines of KEYS when not a "
+            "terminal)",
             RunShell);

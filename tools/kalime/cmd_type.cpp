@@ -1,12 +1,17 @@
-// kalime type [--data DIR] [--set LINE]... KEYS: types a key script into an input context made
-// from DIR and prints one JSON line per key, then the application's text.
+// kalime type [--data DIR] [--set LINE]... [--answer yes|no] [--now TIME] [--clipboard TEXT]
+// KEYS: types a key script into an input context made from DIR and prints one JSON line per
+// key, with what the key made the desktop do, then the application's text.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/host_key_script.h"
 #include "engine/host_simulation.h"
+#include "engine/phrase_clock.h"
+#include "platform/text.h"
 #include "tools/kalime/commands.h"
+#include "tools/kalime/recording_desktop.h"
 #include "tools/kalime/typing_host.h"
 
 namespace {
@@ -21,70 +26,117 @@ void PrintLine(const std::string& line) {
 
 int Usage() {
   std::fputs(
-      "usage: kalime type [--data DIR] [--set LINE]... KEYS\n"
-      "  DIR   data folder (default: the build's default-data); typing works on a copy\n"
-      "  LINE  one text-settings line applied first, e.g. '[-KME设置-]候选唯一自动上屏码长=4'\n"
-      "  KEYS  printable characters type themselves (capitals with Shift); {Name} is a key:\n"
-      "        {Enter} {Esc} {Backspace} {Delete} {Tab} {Space} {Insert} {Left} {Right} {Up}\n"
-      "        {Down} {Home} {End} {PageUp} {PageDown} {CapsLock} {F1}..{F12} {Num0}..{Num9}\n"
-      "        {NumAdd} {NumSub} {NumMul} {NumDiv} {NumDecimal}; a modifier alone is a tap:\n"
-      "        {Shift} {LShift} {RShift} {Ctrl} {LCtrl} {RCtrl} {Alt} {LAlt} {RAlt}; chords:\n"
-      "        {Ctrl+Space} {Shift+Space} {Ctrl+.} {Ctrl+Shift+a}; {Wait:600} advances the\n"
-      "        clock by 600 ms; {{ and }} type braces\n",
+      "usage: kalime type [--data DIR] [--set LINE]... [--answer yes|no] [--now TIME]\n"
+      "                   [--clipboard TEXT] KEYS\n"
+      "  DIR    data folder (default: the build's default-data); typing works on a copy\n"
+      "  LINE   one text-settings line applied first, e.g. '[-KME设置-]候选唯一自动上屏码长=4'\n"
+      "  yes|no how every question box is answered (default no); boxes show as events\n"
+      "  TIME   the local time that date and time phrases see, e.g. 2024-12-31T09:05:07\n"
+      "  TEXT   what the clipboard holds at the start\n"
+      "  KEYS   printable characters type themselves (capitals with Shift); {Name} is a key:\n"
+      "         {Enter} {Esc} {Backspace} {Delete} {Tab} {Space} {Insert} {Left} {Right} {Up}\n"
+      "         {Down} {Home} {End} {PageUp} {PageDown} {CapsLock} {F1}..{F12} {Num0}..{Num9}\n"
+      "         {NumAdd} {NumSub} {NumMul} {NumDiv} {NumDecimal}; a modifier alone is a tap:\n"
+      "         {Shift} {LShift} {RShift} {Ctrl} {LCtrl} {RCtrl} {Alt} {LAlt} {RAlt}; chords:\n"
+      "         {Ctrl+Space} {Shift+Space} {Ctrl+.} {Ctrl+Shift+a}; {Wait:600} advances the\n"
+      "         clock by 600 ms; {{ and }} type braces\n",
       stderr);
   return 2;
 }
 
-int RunType(int argc, char** argv) {
+struct TypeOptions {
   fs::path data;
   std::vector<std::string> settingLines;
+  std::string answer = "no";
+  std::optional<std::string> now;
+  std::optional<std::string> clipboard;
   std::string keys;
+};
+
+// False when the arguments do not make a command line of `kalime type`.
+bool ParseOptions(int argc, char** argv, TypeOptions* options) {
   bool haveKeys = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--data" || arg == "--set") && i + 1 < argc) {
+    const bool withValue = arg == "--data" || arg == "--set" || arg == "--answer" ||
+                           arg == "--now" || arg == "--clipboard";
+    if (withValue && i + 1 < argc) {
+      const std::string value = argv[++i];
       if (arg == "--data") {
-        data = argv[++i];
+        options->data = value;
+      } else if (arg == "--set") {
+        options->settingLines.push_back(value);
+      } else if (arg == "--answer") {
+        options->answer = value;
+      } else if (arg == "--now") {
+        options->now = value;
       } else {
-        settingLines.emplace_back(argv[++i]);
+        options->clipboard = value;
       }
     } else if (arg == "--" && i + 1 < argc && !haveKeys) {
-      keys = argv[++i];
+      options->keys = argv[++i];
       haveKeys = true;
     } else if (!haveKeys && (arg.empty() || arg[0] != '-' || arg.size() == 1)) {
-      keys = arg;
+      options->keys = arg;
       haveKeys = true;
     } else {
-      return Usage();
+      return false;
     }
   }
-  if (!haveKeys) return Usage();
+  return haveKeys;
+}
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "kalime type: %s\n", message.c_str());
+  return status;
+}
+
+int RunType(int argc, char** argv) {
+  TypeOptions options;
+  if (!ParseOptions(argc, argv, &options)) return Usage();
+
+  kal::tools::EventRecordingDesktop desktop;
+  if (!desktop.SetAnswer(options.answer)) {
+    return Fail(2, "--answer takes yes or no, not '" + options.answer + "'");
+  }
+  if (options.now) {
+    kal::platform::LocalTime now{};
+    if (!kal::engine::ParseLocalTime(*options.now, &now)) {
+      return Fail(2,
+                  "--now takes a local time such as 2024-12-31T09:05:07 (seconds optional), "
+                  "not '" +
+                      *options.now + "'");
+    }
+    kal::engine::SetMacroTime(now);
+  }
+  if (options.clipboard) {
+    if (!kal::platform::IsValidUtf8(*options.clipboard)) {
+      return Fail(2, "--clipboard text is not UTF-8");
+    }
+    desktop.SetClipboard(kal::platform::Utf8ToUtf16(*options.clipboard));
+  }
 
   std::vector<kal::host::ScriptStep> steps;
   std::string error;
-  if (!kal::host::ParseKeyScript(keys, &steps, &error)) {
-    std::fprintf(stderr, "kalime type: %s\n", error.c_str());
-    return 2;
-  }
-  if (data.empty()) data = kal::tools::DefaultDataFolder();
-  if (error = kal::tools::CheckDataFolder(data); !error.empty()) {
-    std::fprintf(stderr, "kalime type: %s\n", error.c_str());
-    return 1;
-  }
+  if (!kal::host::ParseKeyScript(options.keys, &steps, &error)) return Fail(2, error);
+  fs::path data = options.data.empty() ? kal::tools::DefaultDataFolder() : options.data;
+  if (error = kal::tools::CheckDataFolder(data); !error.empty()) return Fail(1, error);
   // Typing learns (order values, temporary words) and --set changes settings: both happen on
   // a private copy, so the folder stays as it was and runs repeat exactly.
   kal::tools::ScratchCopy copy;
-  if (!copy.Make(data, &error)) {
-    std::fprintf(stderr, "kalime type: %s\n", error.c_str());
-    return 1;
-  }
-  if (!kal::tools::ApplySettingLines(copy.Path(), settingLines, &error)) {
-    std::fprintf(stderr, "kalime type: %s\n", error.c_str());
-    return 2;
+  if (!copy.Make(data, &error)) return Fail(1, error);
+  if (!kal::tools::ApplySettingLines(copy.Path(), options.settingLines, &error)) {
+    return Fail(2, error);
   }
 
-  const kal::engine::ContextLocation location = kal::tools::LocationFor(copy.Path());
-  kal::host::SimulatedHost host(&location);
+  kal::engine::ContextLocation location = kal::tools::LocationFor(copy.Path());
+  // Programs and help files are looked for in the folder given, not in the copy, so that the
+  // paths in shell events are the ones the user knows (and the same on every run).
+  location.installFolder = kal::tools::LocationFor(data).installFolder;
+  kal::host::SimulatedHost host(&location, &desktop);
+  host.ObserveInjectedKeys([&desktop](std::span<const kal::host::KeyEvent> keys) {
+    desktop.RecordKeysReachingApplication(keys);
+  });
   if (!host.Session().HasContext()) {
     std::fprintf(stderr,
                  "kalime type: no input context could be made from %s; every key goes to the "
@@ -94,7 +146,7 @@ int RunType(int argc, char** argv) {
   for (const auto& step : steps) {
     host.Run(step);
     if (step.kind != kal::host::ScriptStepKind::Wait) {
-      PrintLine(kal::tools::StateJson(host, step.label));
+      PrintLine(kal::tools::StateJson(host, step.label, desktop.TakeEventsJson()));
     }
   }
   PrintLine(TextJson(host));
@@ -103,7 +155,7 @@ int RunType(int argc, char** argv) {
 
 }  // namespace
 
-KAL_COMMAND(
-    "type",
-    "type [--data DIR] [--set LINE]... KEYS   type keys into an input context, JSON per key",
-    RunType);
+KAL_COMMAND("type",
+            "type [--data DIR] [--set LINE]... [--answer yes|no] [--now TIME] [--clipboard TEXT] "
+            "KEYS   type keys into an input context, JSON per key",
+            RunType);

@@ -1,14 +1,17 @@
-// A desktop for command-line hosts: message boxes and shell requests become events that a
-// command prints (as JSON), and every question box is answered as told (--answer yes|no), so
-// that both paths of a dialog can be tried. Clipboard and injected keys go to the wrapped
-// desktop, which may be null.
+// A desktop for command-line hosts: what the engine asks of the desktop (message boxes, shell
+// opens and web pages, clipboard changes, and the injected keys that reach the application)
+// becomes events that a command prints as JSON, and every question box is answered as told
+// (--answer yes|no), so that both paths of a dialog can be tried. The clipboard is a private
+// one unless a desktop is wrapped, in which case clipboard and injected keys also go there.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/host_key_event.h"
 #include "platform/desktop.h"
 
 namespace kal::tools {
@@ -20,9 +23,15 @@ class EventRecordingDesktop final : public platform::Desktop {
   // "yes" or "no"; false for anything else.
   bool SetAnswer(std::string_view answer);
   bool AnswersYes() const { return yes_; }
+  // What the private clipboard holds at the start; no event.
+  void SetClipboard(std::u16string text) { clipboard_ = std::move(text); }
 
   std::optional<std::u16string> ReadClipboardText() override;
   bool WriteClipboardText(const std::u16string& text) override;
+  bool WriteClipboardPicture(int width, int height, std::span<const uint32_t> pixels) override;
+  bool WriteClipboardBitmapFile(const std::u16string& path) override;
+  // Keys injected past the host (a host routes the engine's injections itself; see
+  // RecordKeysReachingApplication).
   void InjectKeys(const std::vector<platform::KeyStroke>& keys) override;
   bool ShellOpen(const std::u16string& file, const std::u16string& parameters,
                  bool hidden) override;
@@ -34,10 +43,13 @@ class EventRecordingDesktop final : public platform::Desktop {
                                                     platform::MessageBoxStyle style,
                                                     platform::MessageBoxIcon icon) override;
 
-  // The events since the last call, as a JSON array, e.g.
+  // Injected keys that the host let through to the application, as one event.
+  void RecordKeysReachingApplication(std::span<const host::KeyEvent> keys);
+
+  // The events since the last call, as a JSON array, and forgets them. For example
   // [{"messagebox":"...","caption":"操作提示","buttons":"yesno","icon":"question","answer":"yes"},
-  //  {"open":"http://...","parameters":"","hidden":false}]
-  // and forgets them.
+  //  {"shell":"config.exe","parameters":"/n {GUID} /do about","hidden":false},
+  //  {"web":"http://..."}, {"clipboard":"..."}, {"keys":"{Ctrl+v}"}]
   std::string TakeEventsJson();
   bool HasEvents() const { return !events_.empty(); }
 

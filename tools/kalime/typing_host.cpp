@@ -110,7 +110,8 @@ bool ScratchCopy::Make(const fs::path& from, std::string* error) {
   return true;
 }
 
-std::string StateJson(const host::SimulatedHost& host, std::string_view key) {
+std::string StateJson(const host::SimulatedHost& host, std::string_view key,
+                      std::string_view events) {
   JsonObject line;
   line.String("key", key);
   const engine::InputContext* c = host.Session().Context();
@@ -164,6 +165,7 @@ std::string StateJson(const host::SimulatedHost& host, std::string_view key) {
   line.Number("selection", selection);
   line.String("text", host.TextBox().Text());
   line.Number("caret", static_cast<int64_t>(host.TextBox().Caret()));
+  if (!events.empty() && events != "[]") line.Raw("events", events);
   return line.Finish();
 }
 

@@ -42,8 +42,10 @@ class ScratchCopy {
 };
 
 // {"key":..., "code":..., "cursor":..., "composition":..., "candidates":[...], "page":...,
-//  "selection":..., "text":..., "caret":...}
-std::string StateJson(const host::SimulatedHost& host, std::string_view key);
+//  "selection":..., "text":..., "caret":..., "events":[...]}; events is a JSON array of what
+// the key made the desktop do, left out when empty.
+std::string StateJson(const host::SimulatedHost& host, std::string_view key,
+                      std::string_view events = {});
 // {"text":..., "caret":...}
 std::string TextJson(const host::SimulatedHost& host);
 
