@@ -64,4 +64,8 @@ void AddSmartAssociation(InputContext& context, const uint8_t* key, int keyLengt
 // Whether the code starts with the temporary-English lead or temporary English is on.
 bool InTemporaryEnglishCode(const InputContext& context);
 
+// Where the English word starts in the code: after a leading query key in English mode, after
+// the lead key in temporary English; 0 otherwise.
+int EnglishWordStart(const InputContext& context);
+
 }  // namespace kal::engine

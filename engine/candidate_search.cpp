@@ -1,5 +1,7 @@
 #include "engine/candidate_search.h"
 
+#include <cstring>
+
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
 #include "engine/phrase_commands.h"
@@ -80,6 +82,16 @@ bool BuildSearchKeys(const InputContext& context, SearchKeys* keys) {
       if (b == 0 || keys->cursorLength >= kMaxKeyBytes) return false;
       keys->cursorKey[keys->cursorLength++] = b;
     }
+  }
+
+  // In guide mode the code is split at the cursor: the part in front of it is searched on its
+  // own, with following codes as usual (a half's code is longer than the typed part).
+  if (context.guide.mode != 0) {
+    if (context.cursor > guidePos) {
+      std::memcpy(keys->fullKey, keys->cursorKey, static_cast<size_t>(keys->cursorLength));
+      keys->fullLength = keys->cursorLength;
+    }
+    return true;
   }
 
   // The full key: the whole code without a leading lead key; the query key becomes the wildcard

@@ -44,6 +44,11 @@ void TakeTypedCode(InputContext& context) {
 bool IsAsciiUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
 bool IsAsciiLower(char16_t c) { return c >= u'a' && c <= u'z'; }
 
+// English mode, temporary English, or a code behind the temporary-English lead.
+bool InEnglishTyping(const InputContext& context) {
+  return (context.modes & kModeEnglishAny) || InTemporaryEnglishCode(context);
+}
+
 bool PendingKeyTypesCharacter(const InputContext& context) {
   const char16_t first = context.pending.text[0];
   return first != 0 && first != u'键';
@@ -82,10 +87,11 @@ int TakeCandidateText(InputContext& context, int slot) {
   context.commitText[context.commitLength] = 0;
   context.commitKind = s.commitKind != 0 ? s.commitKind : kCommitText;
   context.commitKind = ClassifyCommand(context, slot);
-  if (context.modes & kModeEnglishAny) {
-    // Restore the capitals the user typed.
-    for (int i = 0; i < context.commitLength && i < context.codeLength; ++i) {
-      if (IsAsciiUpper(context.code[i]) && IsAsciiLower(context.commitText[i])) {
+  if (InEnglishTyping(context)) {
+    // Restore the capitals the user typed; the word starts after a lead key.
+    const int start = EnglishWordStart(context);
+    for (int i = 0; i < context.commitLength && start + i < context.codeLength; ++i) {
+      if (IsAsciiUpper(context.code[start + i]) && IsAsciiLower(context.commitText[i])) {
         context.commitText[i] = static_cast<char16_t>(context.commitText[i] - 0x20);
       }
     }
@@ -133,10 +139,12 @@ CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, 
       const Candidate& chosen = context.candidates.entries[index];
       // 4. Frequency, except for temporary words.
       if (chosen.kind != kKindTemp) AdjustFrequency(context, index);
-      // 5. Bookkeeping.
-      context.lastSelectedKind = chosen.kind;
-      context.lastSelectedRecord = chosen.record;
-      RecordCommit(context, index);
+      // 5. Bookkeeping; English words are not remembered.
+      if (!InEnglishTyping(context)) {
+        context.lastSelectedKind = chosen.kind;
+        context.lastSelectedRecord = chosen.record;
+        RecordCommit(context, index);
+      }
     }
   }
 

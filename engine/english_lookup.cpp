@@ -37,9 +37,9 @@ void EmptyList(InputContext& context) {
   list.selection = 0;
 }
 
-// Where the English word starts in the code: after a leading query key in English mode, after
-// the lead key in temporary English.
-int WordStart(const InputContext& context) {
+}  // namespace
+
+int EnglishWordStart(const InputContext& context) {
   if (context.codeLength == 0) return 0;
   const settings::KmeGroup kme = Kme(context);
   const uint8_t first = SlotOf(context.code[0]);
@@ -48,6 +48,8 @@ int WordStart(const InputContext& context) {
   if (first == kme.EnglishLeadSlot() && !(context.modes & kModeEnglish)) return 1;
   return 0;
 }
+
+namespace {
 
 // Adds the words that start with key; false once the list is full.
 bool AddWords(InputContext& context, const store::CodeTable& engl, store::Key key, int* added) {
@@ -88,7 +90,7 @@ SearchOutcome EnglishLookup(InputContext& context) {
   context.association.englishKey[0] = 0;
   const store::CodeTable* engl =
       context.resources != nullptr ? context.resources->store.engl.get() : nullptr;
-  const int start = WordStart(context);
+  const int start = EnglishWordStart(context);
   if (engl != nullptr && context.codeLength > start) {
     uint8_t packed[store::kMaxPackedBytes + 2];
     const size_t n = store::PackCode(

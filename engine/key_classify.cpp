@@ -1,6 +1,7 @@
 // ClassifyKeyChar: whether a character key is a code key, an action, or commits.
 #include "engine/candidate_search.h"
 #include "engine/context_resources.h"
+#include "engine/guide_mode.h"
 #include "engine/input_context.h"
 #include "settings/key_slot.h"
 #include "store/record_ops.h"
@@ -17,6 +18,18 @@ uint8_t SlotOf(char16_t ch) {
 }
 
 bool IsDigit(char16_t ch) { return (ch >= u'0' && ch <= u'9') || (ch >= 0xFF10 && ch <= 0xFF19); }
+
+// A unit of a number typed after the temporary-English lead: digits and the full stop, also
+// from the keypad.
+bool IsNumberUnit(char16_t ch) { return IsDigit(ch) || ch == u'.' || ch == 0xFF0E; }
+
+// Whether everything after the lead (units 1..n-1) is part of a number.
+bool OnlyNumberAfterLead(const char16_t* code, int n) {
+  for (int i = 1; i < n; ++i) {
+    if (!IsNumberUnit(code[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -47,11 +60,18 @@ KeyClass ClassifyKeyChar(InputContext& context, char16_t ch) {
   const uint8_t X = kme.ExtraLeadSlot();
   const CandidateList& list = context.candidates;
 
+  // A space in the guide mode commits what was picked.
+  if (ch == u' ' && context.codeLength > 0 && GuideSpaceCommits(context))
+    return KeyClass::CommitNow;
+
   if (context.codeLength > 0) {
     if (Q != 0 && slot == Q) return KeyClass::Code;
     if (E != 0 && SlotOf(context.code[0]) == E) {
       const bool eIsDigit = IsDigit(settings::CharFromKeySlot(E));
       if (eIsDigit && IsDigit(ch)) return KeyClass::Code;
+      // A number after the lead is typed with the main keyboard's digits too: they must not
+      // select candidates while the number is being typed.
+      if (IsNumberUnit(ch) && OnlyNumberAfterLead(prospective, n)) return KeyClass::Code;
       if (ch == u' ') return list.count == 0 ? KeyClass::Code : KeyClass::ActionFirst;
       if (slot != E) return KeyClass::ActionFirst;
       if (context.codeLength == 1) {

@@ -161,6 +161,36 @@ TEST_F(TemporaryEnglishTest, WordsAfterTheLead) {
             (std::vector<std::u16string>{u"二〇二四年五月一日", u"2024年5月1日", u"2,024.5.1"}));
 }
 
+TEST_F(TemporaryEnglishTest, CapitalsAfterTheLeadAreRestored) {
+  SetCode(u"`HEl");
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"hel", u"help", u"hello"}));
+  CommitCandidate(C(), 3, false, true);
+  EXPECT_EQ(LastResult(), u"HEllo");
+  // Nothing typed in temporary English is remembered for the online delete.
+  EXPECT_EQ(C().lastSelectedKind, 0);
+}
+
+// The keys as a user types them, through the host: the digits of the main keyboard carry the
+// actions 第n候选上屏, which must not swallow a number typed after a lead that is no digit.
+TEST(TemporaryEnglishTypingTest, DigitsAfterTheLeadTypeANumber) {
+  host::test::DataFolder folder({{u"nihk", "\xE4\xBD\xA0\xE5\xA5\xBD", 900}});
+  ASSERT_TRUE(
+      platform::WriteFileBytes(folder.Path() / "engl.kmg", WordListImage({{"hello"}, {"help"}})));
+  folder.EditSettings([](const settings::Settings& s) {
+    s.WriteKme().SetEnglishLeadSlot(static_cast<uint8_t>('`'));
+  });
+  host::test::Typist typist(folder);
+  typist.Type("`12.5");
+  EXPECT_EQ(typist.Code(), "`12.5");
+  EXPECT_EQ(typist.Page(), "十二点五 壹拾贰元伍角 十二月五日 12月5日 12.5");
+  EXPECT_EQ(typist.Type("b"), "壹拾贰元伍角");
+
+  // After a word, a digit picks a word; typed capitals come back.
+  typist.Type("`Hel");
+  EXPECT_EQ(typist.Page(), "help hello");
+  EXPECT_EQ(typist.Type("2"), "壹拾贰元伍角Hello");
+}
+
 TEST(CapitalStartsEnglishTest, ACapitalLetterTypesAnEnglishWord) {
   host::test::DataFolder folder({{u"nihk", "\xE4\xBD\xA0\xE5\xA5\xBD", 900}});
   ASSERT_TRUE(

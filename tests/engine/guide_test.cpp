@@ -138,17 +138,19 @@ TEST_F(GuideTest, TwoPicksCommitTheWordAndSaveItAsAUserWord) {
   SetCode(u"abcdef");
   ASSERT_EQ(C().guide.mode, 1);
   ASSERT_EQ(Code(), u"abecd");
-  // The first half, as the list offers it for abe.
-  const auto firstHalf = store::MakeEntry(u"abegfh", u"甲乙");
-  ASSERT_TRUE(firstHalf.has_value());
-  Offer(*firstHalf);
+  // The part before the cursor finds the first half among longer codes; the one-character 丙
+  // of cd is no half.
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"甲乙"}));
   EXPECT_EQ(CommitCandidate(C(), 1, false, true).result, CommitResult::Refreshed);
   // The first word waits in front of the second half's code, whose words are listed.
   EXPECT_EQ(Code(), u"cd");
   EXPECT_EQ(Composition(), u"甲乙cd");
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"丙丁"}));
 
-  EXPECT_EQ(CommitCandidate(C(), 1, false, true).result, CommitResult::Committed);
+  // A space now commits at once: the pair goes out.
+  SetPending(u' ');
+  ASSERT_EQ(ClassifyKeyChar(C(), u' '), KeyClass::CommitNow);
+  EXPECT_EQ(CommitCandidate(C(), kSlotSelected, false, true).result, CommitResult::Committed);
   EXPECT_EQ(LastResult(), u"甲乙丙丁");
   EXPECT_EQ(C().guide.mode, 0);
   // Saved under the code it was typed with: category 2, order value 16384.
@@ -158,18 +160,22 @@ TEST_F(GuideTest, TwoPicksCommitTheWordAndSaveItAsAUserWord) {
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"甲乙丙丁"}));
 }
 
+TEST_F(GuideTest, ASpaceBeforeTheFirstPickIsNoCommit) {
+  SetCode(u"abcdef");
+  ASSERT_EQ(C().guide.mode, 1);
+  SetPending(u' ');
+  EXPECT_NE(ClassifyKeyChar(C(), u' '), KeyClass::CommitNow);
+}
+
 TEST_F(GuideTest, SingleCharacterPicksTakeTheirInitialsFromTheCharacterTable) {
-  SetCode(u"nhixqao");
+  // The code of 你好 as the word rule gives it: the initials n h, then two units of each
+  // character.
+  SetCode(u"nhixao");
   ASSERT_EQ(C().guide.mode, 1);
   Edit(EditKey::Left);
   ASSERT_EQ(C().guide.mode, 2);
-  ASSERT_EQ(Code(), u"ixqao");
+  ASSERT_EQ(Code(), u"ixao");
   ASSERT_EQ(C().cursor, 2);
-  // The first character's code is typed out to three units.
-  Type(u'q');
-  Edit(EditKey::Delete);
-  ASSERT_EQ(Code(), u"ixqao");
-  ASSERT_EQ(C().cursor, 3);
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"你"}));
   CommitCandidate(C(), 1, false, true);
   EXPECT_EQ(Composition(), u"你ao");
@@ -182,8 +188,7 @@ TEST_F(GuideTest, SingleCharacterPicksTakeTheirInitialsFromTheCharacterTable) {
 
 TEST_F(GuideTest, BackspaceOnTheLastUnitUndoesTheFirstPick) {
   SetCode(u"abcdef");
-  const auto firstHalf = store::MakeEntry(u"abegfh", u"甲乙");
-  Offer(*firstHalf);
+  ASSERT_EQ(Page(), (std::vector<std::u16string>{u"甲乙"}));
   CommitCandidate(C(), 1, false, true);
   ASSERT_EQ(Code(), u"cd");
   Edit(EditKey::Backspace);
