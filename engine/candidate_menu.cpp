@@ -34,7 +34,7 @@ uint32_t WithBits(uint32_t flags, uint32_t from, uint32_t mask) {
 std::vector<TableRecord> MainRecords(InputContext& context, int first, int last) {
   std::vector<TableRecord> records;
   for (int k = first; k <= last; ++k) {
-    auto record = FindCandidateRecord(context, context.candidates.entries[k], false);
+    auto record = FindCandidateRecord(context, context.candidates.entries[k], kMainOnly);
     if (!record) return {};
     records.push_back(*record);
   }
@@ -93,8 +93,9 @@ bool MoveToEdge(InputContext& context, int i, bool towardsTop) {
   return true;
 }
 
-bool ChangeFlags(InputContext& context, int i, uint32_t (*change)(uint32_t)) {
-  const auto record = FindCandidateRecord(context, context.candidates.entries[i], true);
+bool ChangeFlags(InputContext& context, int i, LearningTables tables,
+                 uint32_t (*change)(uint32_t)) {
+  const auto record = FindCandidateRecord(context, context.candidates.entries[i], tables);
   if (!record) return false;
   return WriteFlags(*record, change(record->entry.Flags()));
 }
@@ -127,10 +128,6 @@ void OpenWebDictionary(InputContext& context, int slot) {
   std::u16string origin = AddressOrigin(Soft(context).WebAddress());
   if (origin.empty()) origin = kDefaultDictionaryOrigin;
   context.desktop->ShellOpen(DictionaryAddress(origin, SlotDisplay(context, slot)), u"", false);
-}
-
-void SearchAgain(InputContext& context) {
-  if (context.codeLength > 0 && !(context.modes & kModeAssociation)) SearchCode(context);
 }
 
 }  // namespace
@@ -218,13 +215,13 @@ bool CandidateMenuCommand(InputContext& context, int command, int slot) {
       changed = MoveToEdge(context, i, false);
       break;
     case kMenuTogglePinned:
-      changed = ChangeFlags(context, i, TogglePinned);
+      changed = ChangeFlags(context, i, kMainAndTemp, TogglePinned);
       break;
     case kMenuToggleSecondary:
-      changed = ChangeFlags(context, i, ToggleSecondary);
+      changed = ChangeFlags(context, i, kMainAndTemp, ToggleSecondary);
       break;
     case kMenuDelete:
-      changed = ChangeFlags(context, i, MarkDeleted);
+      changed = ChangeFlags(context, i, kMainAndTemp, MarkDeleted);
       break;
     case kMenuEntryInformation:
       ShowEntryInformation(context, i, slot);
@@ -235,18 +232,19 @@ bool CandidateMenuCommand(InputContext& context, int command, int slot) {
     default:
       return false;
   }
-  if (changed) SearchAgain(context);
+  if (changed) ShowChangedList(context);
   return changed;
 }
 
 bool DeleteCandidate(InputContext& context, int slot) {
   if (context.resources == nullptr || InTemporaryEnglish(context)) return false;
   const int i = SlotCandidateIndex(context, slot);
-  if (i < 0 || !ChangeFlags(context, i, MarkDeleted)) return false;
+  // English and association words can go too: their lookups skip deleted words.
+  if (i < 0 || !ChangeFlags(context, i, kAllTables, MarkDeleted)) return false;
   if (context.candidates.count == 1) {
     CloseComposition(context);
   } else {
-    SearchAgain(context);
+    ShowChangedList(context);
   }
   return true;
 }

@@ -29,7 +29,7 @@ FrequencyRule RuleOfSetting(uint32_t mode) {
 void GiveOrderOf(InputContext& context, const TableRecord& committed, const Candidate& j) {
   const uint32_t orderOfJ = OrderValue(CandidateFlags(j));
   if (orderOfJ == kOrderMask) {
-    if (const auto other = FindCandidateRecord(context, j, false)) {
+    if (const auto other = FindCandidateRecord(context, j, kRankedTables)) {
       WriteFlags(*other, WithOrderValue(other->entry.Flags(), kOrderMask - 1));
     }
     WriteFlags(committed, WithOrderValue(committed.entry.Flags(), kOrderMask));
@@ -41,8 +41,9 @@ void GiveOrderOf(InputContext& context, const TableRecord& committed, const Cand
 void Adjust(InputContext& context, int i, FrequencyRule rule) {
   const CandidateList& list = context.candidates;
   if (rule == FrequencyRule::None || i < 0 || i >= list.count) return;
-  // Temporary words keep their age numbers in the order field: only main.kmg learns here.
-  const auto committed = FindCandidateRecord(context, list.entries[i], false);
+  // Temporary words keep their age numbers in the order field; main.kmg, engl.kmg and sysl.kmg
+  // learn.
+  const auto committed = FindCandidateRecord(context, list.entries[i], kRankedTables);
   if (!committed) return;
   const int top = GroupTop(list, i);
   switch (rule) {
@@ -64,7 +65,7 @@ void Adjust(InputContext& context, int i, FrequencyRule rule) {
       // At the ceiling: the others that share it give way.
       for (int k = top; k < i; ++k) {
         if (OrderValue(CandidateFlags(list.entries[k])) != kOrderMask) continue;
-        if (const auto other = FindCandidateRecord(context, list.entries[k], false)) {
+        if (const auto other = FindCandidateRecord(context, list.entries[k], kRankedTables)) {
           WriteFlags(*other, WithOrderValue(other->entry.Flags(), kOrderMask - 1));
         }
       }
@@ -83,11 +84,11 @@ void AdjustFrequency(InputContext& context, int candidateIndex) {
 }
 
 bool RaiseToTop(InputContext& context, int slot) {
-  if (context.resources == nullptr || InTemporaryEnglish(context)) return false;
+  if (context.resources == nullptr || CodeStartsWithEnglishLead(context)) return false;
   const int index = SlotCandidateIndex(context, slot);
   if (index < 0) return false;
   Adjust(context, index, FrequencyRule::ToTop);
-  if (context.codeLength > 0 && !(context.modes & kModeAssociation)) SearchCode(context);
+  ShowChangedList(context);
   return true;
 }
 

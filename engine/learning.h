@@ -14,16 +14,17 @@ struct InputContext;
 
 // Frequency adjustment for the committed candidate at list index candidateIndex, by the IME
 // setting "词频调整" (一次到顶, 逐渐调整, 累加上屏数; nothing for 禁止调整). Temporary words and
-// records outside main.kmg are left alone.
+// search-local records are left alone.
 void AdjustFrequency(InputContext& context, int candidateIndex);
-// Commit bookkeeping for the candidate at list index candidateIndex (after the last selected
-// entry was remembered): "临时词上屏即存" saves a temporary word into main.kmg, the word joins
-// the commit history, and temporary words are built from the history. Nothing in English modes.
+// Commit bookkeeping for the candidate at list index candidateIndex: it becomes the last selected
+// entry (for 在线删词), "临时词上屏即存" saves a temporary word into main.kmg, the word joins the
+// commit history, and temporary words are built from the history. Nothing at all in English or
+// temporary English mode.
 void RecordCommit(InputContext& context, int candidateIndex);
 // Builds temporary words from the last commits of the history by the word-building rules.
 void BuildTemporaryWords(InputContext& context);
 // "第n候选调频": page slot n (1..10) to the top of its group, then a new search. False when
-// refused (temporary English) or the slot is empty.
+// refused (the code starts with the temporary-English lead) or the slot is empty.
 bool RaiseToTop(InputContext& context, int slot);
 // "第n候选删除": marks page slot n deleted; closes the composition when it was the only
 // candidate, else searches again. False when refused or the slot is empty.

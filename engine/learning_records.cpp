@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/association.h"
 #include "engine/candidate_list.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
@@ -31,7 +32,10 @@ std::optional<TableRecord> RecordIn(store::CodeTable* table, LearningTable which
   if (table == nullptr) return std::nullopt;
   const auto offset = OffsetInView(*table, record);
   if (!offset) return std::nullopt;
-  auto entry = store::EntryAtOffset(*table, *offset);
+  // engl.kmg and sysl.kmg hold word records (flags, length, word) without a phrase field.
+  const bool wordList = which == LearningTable::English || which == LearningTable::Association;
+  auto entry =
+      wordList ? store::WordAtOffset(*table, *offset) : store::EntryAtOffset(*table, *offset);
   if (!entry) return std::nullopt;
   return TableRecord{table, which, *entry};
 }
@@ -39,19 +43,28 @@ std::optional<TableRecord> RecordIn(store::CodeTable* table, LearningTable which
 }  // namespace
 
 std::optional<TableRecord> FindTableRecord(InputContext& context, const uint8_t* record,
-                                           bool allowTemp) {
+                                           LearningTables allowed) {
   if (context.resources == nullptr) return std::nullopt;
   store::Store& store = context.resources->store;
-  if (auto found = RecordIn(store.main.get(), LearningTable::Main, record)) return found;
-  if (allowTemp) return RecordIn(store.temp.get(), LearningTable::Temp, record);
+  const std::pair<store::CodeTable*, LearningTable> tables[] = {
+      {store.main.get(), LearningTable::Main},
+      {store.temp.get(), LearningTable::Temp},
+      {store.engl.get(), LearningTable::English},
+      {store.sysl.get(), LearningTable::Association}};
+  for (const auto& [table, which] : tables) {
+    if (!(allowed & unsigned(which))) continue;
+    if (auto found = RecordIn(table, which, record)) return found;
+  }
   return std::nullopt;
 }
 
 std::optional<TableRecord> FindCandidateRecord(InputContext& context, const Candidate& candidate,
-                                               bool allowTemp) {
-  // Only kinds whose record is a code-table entry (word = phrase) can live in these tables.
-  if (!(candidate.kind & kKindPhraseBit) || candidate.kind == kKindMapValue) return std::nullopt;
-  return FindTableRecord(context, candidate.record, allowTemp);
+                                               LearningTables allowed) {
+  // Only kinds whose record is a code-table entry (the word is its phrase or its code field) can
+  // live in these tables; a string-map value never does.
+  if (candidate.kind == kKindMapValue) return std::nullopt;
+  if (!(candidate.kind & (kKindPhraseBit | kKindCodeFieldBit))) return std::nullopt;
+  return FindTableRecord(context, candidate.record, allowed);
 }
 
 bool WriteFlags(const TableRecord& record, uint32_t flags) {
@@ -67,12 +80,31 @@ int SlotCandidateIndex(const InputContext& context, int slot) {
   return index >= 0 && index < list.count ? index : -1;
 }
 
-bool InTemporaryEnglish(const InputContext& context) {
-  if (context.modes & kModeTempEnglish) return true;
+bool CodeStartsWithEnglishLead(const InputContext& context) {
   if (context.resources == nullptr || context.codeLength <= 0) return false;
   const uint8_t lead = Kme(context).EnglishLeadSlot();
   const auto first = settings::KeySlotFromChar(context.code[0]);
   return lead != 0 && first && *first == lead;
+}
+
+bool InTemporaryEnglish(const InputContext& context) {
+  return (context.modes & kModeTempEnglish) || CodeStartsWithEnglishLead(context);
+}
+
+void ShowChangedList(InputContext& context) {
+  if (!(context.modes & kModeAssociation)) {
+    if (context.codeLength > 0) SearchCode(context);
+    return;
+  }
+  if (AssociateAfterCommit(context) == 0) {
+    CloseComposition(context);
+    return;
+  }
+  // Association shows a single space as its composition.
+  context.composition[0] = u' ';
+  context.composition[1] = 0;
+  context.compositionLength = 1;
+  context.compositionCursor = 1;
 }
 
 void DropCandidates(InputContext& context) {

@@ -1,6 +1,7 @@
 // Finding the table record behind a candidate, so that learning writes only into records that
-// lie inside this context's view of main.kmg or temp.kmg (never into a search-local record or a
-// record of another table), and small helpers on flag words.
+// lie inside this context's view of one of the entry tables it may change (never into a
+// search-local record such as a number form, nor into a string map), and small helpers on flag
+// words.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,20 @@ namespace kal::engine {
 struct InputContext;
 struct Candidate;
 
-enum class LearningTable { Main, Temp };
+enum class LearningTable : unsigned {
+  Main = 1,         // main.kmg
+  Temp = 2,         // temp.kmg: the order field holds age numbers
+  English = 4,      // engl.kmg
+  Association = 8,  // sysl.kmg
+};
+// A set of LearningTable values.
+using LearningTables = unsigned;
+inline constexpr LearningTables kMainOnly = unsigned(LearningTable::Main);
+inline constexpr LearningTables kMainAndTemp = kMainOnly | unsigned(LearningTable::Temp);
+// Tables whose order values rank words: every table but temp.kmg.
+inline constexpr LearningTables kRankedTables =
+    kMainOnly | unsigned(LearningTable::English) | unsigned(LearningTable::Association);
+inline constexpr LearningTables kAllTables = kRankedTables | unsigned(LearningTable::Temp);
 
 struct TableRecord {
   store::CodeTable* table = nullptr;
@@ -22,12 +36,12 @@ struct TableRecord {
   store::CodeEntry entry;
 };
 
-// The entry record at `record` when it lies inside the view of main.kmg or temp.kmg (as allowed),
-// else nothing.
+// The entry record at `record` when it lies inside the view of one of the allowed tables, else
+// nothing.
 std::optional<TableRecord> FindTableRecord(InputContext& context, const uint8_t* record,
-                                           bool allowTemp);
+                                           LearningTables allowed);
 std::optional<TableRecord> FindCandidateRecord(InputContext& context, const Candidate& candidate,
-                                               bool allowTemp);
+                                               LearningTables allowed);
 
 // The order value (bits 0..15) moved by delta, saturating at 0 and 0xFFFF; other bits unchanged.
 constexpr uint32_t StepOrderValue(uint32_t flags, int delta) {
@@ -43,8 +57,15 @@ bool WriteFlags(const TableRecord& record, uint32_t flags);
 // List index of the candidate on page slot 1..10 (0: the selected slot), or -1.
 int SlotCandidateIndex(const InputContext& context, int slot);
 
+// The code starts with the temporary-English lead key.
+bool CodeStartsWithEnglishLead(const InputContext& context);
 // Temporary English: the mode is on or the code starts with its lead key.
 bool InTemporaryEnglish(const InputContext& context);
+
+// After a change of order values or flags, the list is built again so that it shows the change:
+// a new search of the code, or, while association is shown, a new association of the last
+// commit (the composition closes when none is left).
+void ShowChangedList(InputContext& context);
 
 // The candidate list no longer matches the tables (main.kmg was remapped): empty it.
 void DropCandidates(InputContext& context);

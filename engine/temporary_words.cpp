@@ -51,7 +51,7 @@ CommittedWord CopyCommitted(InputContext& context, const Candidate& candidate) {
     const auto phrase = CandidateWord(candidate);
     word.phrase.assign(phrase.begin(), phrase.end());
   }
-  if (const auto record = FindCandidateRecord(context, candidate, true);
+  if (const auto record = FindCandidateRecord(context, candidate, kMainAndTemp);
       record && record->which == LearningTable::Temp) {
     word.tempOffset = record->entry.offset;
   }
@@ -189,7 +189,11 @@ void RecordCommit(InputContext& context, int candidateIndex) {
   if (context.resources == nullptr || (context.modes & kModeEnglishAny)) return;
   CandidateList& list = context.candidates;
   if (candidateIndex < 0 || candidateIndex >= list.count) return;
-  const CommittedWord word = CopyCommitted(context, list.entries[candidateIndex]);
+  const Candidate& chosen = list.entries[candidateIndex];
+  // 在线删词 works on this one.
+  context.lastSelectedKind = chosen.kind;
+  context.lastSelectedRecord = chosen.record;
+  const CommittedWord word = CopyCommitted(context, chosen);
 
   const settings::ImeGroup ime = Ime(context);
   if (ime.HasOption(lo::options::kTempWordsSaveOnCommit) && word.tempOffset) {

@@ -1,5 +1,8 @@
 // Frequency adjustment after a commit in its three modes and 禁止调整, groups that pinned entries
 // and priorities separate, and "第n候选调频".
+#include <map>
+
+#include "tests/engine/association_fixture.h"
 #include "tests/engine/learning_fixture.h"
 
 namespace kal::engine::test {
@@ -134,6 +137,52 @@ TEST_F(FrequencyTest, RaiseToTopIgnoresTheModeAndSearchesAgain) {
   EXPECT_TRUE(RunKeyAction(C()).handled);
   EXPECT_EQ(Page(), (std::vector<std::u16string>{W(0), W(2), W(1)}));
   EXPECT_EQ(MainOrder(u"ab", W(0)), 5002u);
+}
+
+// Order values of the words of a word list (engl.kmg, sysl.kmg), by word.
+std::map<std::string, uint32_t> WordFlags(const store::CodeTable& table) {
+  std::map<std::string, uint32_t> flags;
+  for (uint32_t k = 0; k < store::EntryCount(table); ++k) {
+    if (const auto w = store::WordAt(table, k)) flags[std::string(w->CodeText())] = w->Flags();
+  }
+  return flags;
+}
+
+// English words and association words rank by order value as well, so committing one teaches
+// engl.kmg or sysl.kmg; deleting one hides it and shows the list again.
+TEST_F(FrequencyTest, EnglishAndAssociationWordsLearn) {
+  WriteWords({{u"ab", u"你好"}});
+  ASSERT_TRUE(platform::WriteFileBytes(DataFolder() / "engl.kmg",
+                                       WordListImage({{"cab", 30}, {"cat", 20}, {"car", 10}})));
+  ASSERT_TRUE(platform::WriteFileBytes(
+      DataFolder() / "sysl.kmg", WordListImage({{"你好吗", 30}, {"你好啊", 20}, {"你好呀", 10}})));
+  OpenLearning();
+  SetFrequencyMode(1);
+  SetOption(lo::options::kAssociateOnCommit, true);
+
+  C().modes |= kModeEnglish;
+  SetCode(u"ca");
+  ASSERT_EQ(Page(), (std::vector<std::u16string>{u"cab", u"cat", u"car"}));
+  CommitCandidate(C(), 3, false, true);
+  EXPECT_EQ(WordFlags(*C().resources->store.engl)["car"], 31u);
+  SetCode(u"ca");
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"car", u"cab", u"cat"}));
+  C().modes &= ~kModeEnglish;
+
+  CommitSlot(u"ab", 1);
+  ASSERT_TRUE(C().modes & kModeAssociation);
+  ASSERT_EQ(Page(), (std::vector<std::u16string>{u"吗", u"啊", u"呀"}));
+  CommitCandidate(C(), 3, false, true);
+  EXPECT_EQ(WordFlags(*C().resources->store.sysl)["你好呀"], 31u);
+  CommitSlot(u"ab", 1);
+  ASSERT_EQ(Page(), (std::vector<std::u16string>{u"呀", u"吗", u"啊"}));
+
+  // "第1候选删除" while association is shown: the others are associated again.
+  EXPECT_TRUE(DeleteCandidate(C(), 1));
+  EXPECT_NE(WordFlags(*C().resources->store.sysl)["你好呀"] & store::kDeletedFlag, 0u);
+  EXPECT_TRUE(C().modes & kModeAssociation);
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"吗", u"啊"}));
+  EXPECT_EQ(std::u16string(C().composition, size_t(C().compositionLength)), u" ");
 }
 
 TEST_F(FrequencyTest, RaiseToTopAndDeleteAreRefusedInTemporaryEnglish) {
