@@ -166,6 +166,128 @@ TEST_F(Kalime, ForeignTableGuidLeavesTheKeysToTheApplication) {
   EXPECT_NE(run.err.find("no input context"), std::string::npos) << run.err;
 }
 
+// The part of a JSON line from "events" on, or empty when it has none.
+std::string EventsOf(const std::string& line) {
+  const size_t at = line.find(",\"events\":");
+  return at == std::string::npos ? std::string() : line.substr(at + 1, line.size() - at - 2);
+}
+
+const std::string kDeleteQuestion =
+    "{\"messagebox\":\"\xE7\xBC\x96\xE7\xA0\x81: wo\\r\\n\xE8\xAF\x8D\xE6\x9D\xA1: "
+    "\xE6\x88\x91\\r\\n\\r\\n\xE6\x98\xAF\xE5\x90\xA6\xE5\x88\xA0\xE9\x99\xA4"
+    "\xE8\xBF\x99\xE4\xB8\xAA\xE8\xAF\x8D\xE6\x9D\xA1?\",\"caption\":\"\xE6\x93\x8D"
+    "\xE4\xBD\x9C\xE6\x8F\x90\xE7\xA4\xBA\",\"buttons\":\"yesno\",\"icon\":\"question\","
+    "\"answer\":";  // 编码: wo / 词条: 我 / 是否删除这个词条?, 操作提示
+
+TEST_F(Kalime, OnlineDeleteDialogIsAnEventAnsweredAsTold) {
+  // Ctrl+- is 在线删词: it asks about the word committed last.
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    std::vector<std::string> args = {"type", "--data", data_, "wo {Ctrl+-}wo"};
+    if (yes) args.insert(args.begin() + 1, {"--answer", "yes"});
+    const Outcome run = Exec(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = run.Lines();
+    ASSERT_EQ(lines.size(), 7u) << run.out;
+    for (size_t i : {0u, 1u, 2u, 4u, 5u}) EXPECT_EQ(EventsOf(lines[i]), "") << lines[i];
+    EXPECT_EQ(EventsOf(lines[3]),
+              "\"events\":[" + kDeleteQuestion + (yes ? "\"yes\"}]" : "\"no\"}]"));
+    // 我 is gone after yes and still first after no.
+    const std::string wo = "{\"text\":\"\xE6\x88\x91\"";
+    EXPECT_EQ(lines[5].find(wo) == std::string::npos, yes) << lines[5];
+  }
+  const Outcome bad = Exec({"type", "--data", data_, "--answer", "maybe", "a"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("maybe"), std::string::npos) << bad.err;
+  EXPECT_TRUE(bad.out.empty());
+}
+
+TEST_F(Kalime, ConfigurationActionIsAShellEvent) {
+  // Ctrl+/ is 配置 - 剪贴板反查: the configuration program in the given folder, with the
+  // input method's GUID and the command.
+  const Outcome run = Exec({"type", "--data", data_, "{Ctrl+/}"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = run.Lines();
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  const std::string prefix = "\"events\":[{\"shell\":" + std::string("\"") +
+                             (fs::absolute(data_) / "config.exe").string() +
+                             "\",\"parameters\":\"/n {";
+  const std::string suffix =
+      "} /do \xE5\x89\xAA\xE8\xB4\xB4\xE6\x9D\xBF\xE5\x8F\x8D\xE6\x9F\xA5\","
+      "\"hidden\":false}]";  // 剪贴板反查
+  const std::string events = EventsOf(lines[0]);
+  EXPECT_EQ(events.substr(0, prefix.size()), prefix) << events;
+  ASSERT_GE(events.size(), suffix.size());
+  EXPECT_EQ(events.substr(events.size() - suffix.size()), suffix) << events;
+}
+
+TEST_F(Kalime, PhraseCommandsWithAFixedClockAClipboardAndInjectedKeys) {
+  const std::string table =
+      "$klcmd(\xE4\xBB\x8A\xE5\xA4\xA9,<date.yyyy>-<date.mm>-<date.dd> "
+      "<time.hh>:<time.mm>:<time.ss> <date.d+1>)\tjt\n"  // 今天
+      "$klcmd(cb,[<clipboard>])\tcb\n"
+      "$klcmd(kb,xkeyboard(<13.2+Ctrl>))\tkb\n"
+      "$klcmd(web,run(http://example.com/))\twe\n";
+  std::ofstream(dir_ / "phrases.txt", std::ios::binary) << table;
+  const std::string data = (dir_ / "phrases").string();
+  ASSERT_EQ(Exec({"init", data, "--table", (dir_ / "phrases.txt").string()}).status, 0);
+
+  const Outcome run = Exec({"type", "--data", data, "--now", "2024-12-31T09:05:07", "--clipboard",
+                            "XY", "jt {Enter}cb kb "});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = run.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "{\"text\":\"2024-12-31 09:05:07 1\\n[XY]x\",\"caret\":27}") << run.out;
+  // The injected keys reach the application, which has no use for them: they are events.
+  EXPECT_EQ(EventsOf(lines[lines.size() - 2]),
+            "\"events\":[{\"keys\":\"{Ctrl+Enter}{Ctrl+Enter}\"}]")
+      << run.out;
+
+  // With the command shortcut on, run() of an address opens a web page.
+  const Outcome web =
+      Exec({"type", "--data", data, "--set",
+            "[-IME\xE8\xAE\xBE\xE7\xBD\xAE-]\xE6\x98\xAF\xE5\x90\xA6\xE5\xBC\x80\xE5\x90"
+            "\xAF\xE5\x91\xBD\xE4\xBB\xA4\xE7\x9B\xB4\xE9\x80\x9A\xE8\xBD\xA6=\xE6\x98\xAF",
+            "we "});  // [-IME设置-]是否开启命令直通车=是
+  ASSERT_EQ(web.status, 0) << web.err;
+  EXPECT_EQ(EventsOf(web.Lines().at(2)), "\"events\":[{\"web\":\"http://example.com/\"}]")
+      << web.out;
+
+  for (const char* now : {"2024-02-30T09:05:07", "2024-12-31", "yesterday"}) {
+    const Outcome bad = Exec({"type", "--data", data, "--now", now, "jt "});
+    EXPECT_EQ(bad.status, 2) << now;
+    EXPECT_NE(bad.err.find(now), std::string::npos) << bad.err;
+    EXPECT_TRUE(bad.out.empty()) << bad.out;
+  }
+}
+
+TEST_F(Kalime, WaitsPrintNoLineAndChordsReachTheInputMethod) {
+  // {Shift+Space} switches to full width, {Ctrl+.} to English punctuation; a wait is no key.
+  const Outcome run = Exec({"type", "--data", data_, "{Wait:600}{Shift+Space}{Ctrl+.},{{"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = run.Lines();
+  ASSERT_EQ(lines.size(), 5u) << run.out;
+  EXPECT_NE(lines[0].find("\"key\":\"{Shift+Space}\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[3].find("\"key\":\"{\""), std::string::npos) << lines[3];
+  // Full-width English punctuation: the comma and the brace as full-width forms.
+  EXPECT_EQ(lines[4], "{\"text\":\"\xEF\xBC\x8C\xEF\xBD\x9B\",\"caret\":2}");
+  const Outcome wait = Exec({"type", "--data", data_, "{Wait:x}"});
+  EXPECT_NE(wait.status, 0);
+  EXPECT_NE(wait.err.find("{Wait:x}"), std::string::npos) << wait.err;
+}
+
+TEST_F(Kalime, ShellShowsDesktopEventsAndAnswersAsTold) {
+  const Outcome run = Exec({"shell", "--data", data_, "--answer", "yes"}, "wo \n{Ctrl+-}\nwo\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = run.Lines();
+  ASSERT_EQ(lines.size(), 7u) << run.out;
+  EXPECT_EQ(lines[2], "! [" + kDeleteQuestion + "\"yes\"}]");
+  // The shell works on the folder itself: the word stays deleted.
+  EXPECT_EQ(lines[5].find("\xE6\x88\x91"), std::string::npos) << lines[5];
+  const Outcome again = Exec({"type", "--data", data_, "wo"});
+  EXPECT_EQ(again.Lines().at(1).find("\xE6\x88\x91"), std::string::npos) << again.out;
+}
+
 TEST_F(Kalime, ShellReadsLinesOfKeysWhenNotATerminal) {
   const Outcome run = Exec({"shell", "--data", data_}, "wo\n2\n{Nope}\nnihk \n");
   EXPECT_EQ(run.status, 1);  // the bad line was reported, the others were typed
