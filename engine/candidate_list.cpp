@@ -94,9 +94,15 @@ void MergeSameWords(CandidateList& list) {
       continue;
     }
     Candidate& held = list.entries[same];
-    const bool better =
-        c.priority > held.priority ||
-        (c.priority == held.priority && (c.sortFlags & 0xFFFFF) > (held.sortFlags & 0xFFFFF));
+    // On a full tie the entry earlier in its table stays, so the choice does not depend on how
+    // the hash sort left the run.
+    const uint32_t cFlags = c.sortFlags & 0xFFFFF;
+    const uint32_t heldFlags = held.sortFlags & 0xFFFFF;
+    const bool better = c.priority > held.priority ||
+                        (c.priority == held.priority &&
+                         (cFlags > heldFlags ||
+                          (cFlags == heldFlags && reinterpret_cast<uintptr_t>(c.record) <
+                                                      reinterpret_cast<uintptr_t>(held.record))));
     if (better) held = c;
   }
   list.count = kept;

@@ -36,7 +36,7 @@ void TakeTypedCode(InputContext& context) {
   context.commitText[n] = 0;
   context.commitLength = n;
   context.commitKind = kCommitEnglish;
-  if ((context.modes & kModeFullWidth) && !(context.modes & kModeTempEnglish)) {
+  if ((context.modes & kModeFullWidth) && !InTemporaryEnglishCode(context)) {
     ToFullWidth(context.commitText, n);
   }
 }

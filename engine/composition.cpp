@@ -36,9 +36,11 @@ void BuildCompositionText(InputContext& context) {
     length = 1;
     cursor = 1;
   } else if (context.guide.mode != 0) {
-    length = GuideDisplayText(context, out, kMaxTextUnits);
-    length += CopyUnits(context.code, context.codeLength, out + length, kMaxTextUnits - length);
-    cursor = length;
+    // The cursor stays where it is in the code: it marks where the first half ends.
+    const int guideLength = GuideDisplayText(context, out, kMaxTextUnits);
+    length = guideLength + CopyUnits(context.code, context.codeLength, out + guideLength,
+                                     kMaxTextUnits - guideLength);
+    cursor = guideLength + context.cursor;
   } else if ((ime.Options() & lo::options::kTsfEmbedFirst) && list.selection >= 0 &&
              list.selection < list.onPage) {
     const PageSlot& slot = list.slots[list.selection];

@@ -79,6 +79,8 @@ TEST_F(GuideTest, ACodeWithoutCandidatesIsRearrangedForTwoCharacterHalves) {
     EXPECT_EQ(C().guide.mode, 1) << platform::Utf16ToUtf8(c.typed);
     EXPECT_EQ(Code(), c.code) << platform::Utf16ToUtf8(c.typed);
     EXPECT_EQ(C().cursor, c.cursor) << platform::Utf16ToUtf8(c.typed);
+    // The display shows where the first half ends.
+    EXPECT_EQ(C().compositionCursor, c.cursor) << platform::Utf16ToUtf8(c.typed);
   }
 }
 
@@ -145,6 +147,7 @@ TEST_F(GuideTest, TwoPicksCommitTheWordAndSaveItAsAUserWord) {
   // The first word waits in front of the second half's code, whose words are listed.
   EXPECT_EQ(Code(), u"cd");
   EXPECT_EQ(Composition(), u"甲乙cd");
+  EXPECT_EQ(C().compositionCursor, 4);
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"丙丁"}));
 
   // A space now commits at once: the pair goes out.
