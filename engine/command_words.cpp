@@ -216,10 +216,13 @@ std::vector<platform::KeyStroke> KeyboardKeyStrokes(std::u16string_view argument
     size_t used = 0;
     const int vk = ReadNumber(token, 0, 100000, &used);
     if (used == 0 || vk < 1 || vk > 254) continue;
+    // The count follows the token's "." wherever it stands, also after a modifier
+    // ("<37+Shift.2>").
     int count = 1;
-    if (used < token.size() && token[used] == u'.') {
+    const size_t dot = token.find(u'.', used);
+    if (dot != std::u16string_view::npos) {
       size_t countDigits = 0;
-      const int n = ReadNumber(token, used + 1, 100000, &countDigits);
+      const int n = ReadNumber(token, dot + 1, 100000, &countDigits);
       if (countDigits > 0 && n >= 1 && n <= 256) count = n;
     }
     const bool win = FindIgnoringCase(token, u"+Win") != std::u16string_view::npos;

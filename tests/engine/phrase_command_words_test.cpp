@@ -88,6 +88,7 @@ TEST(CommandWordsTest, KeyboardTokensPressKeysWithModifiersAndCounts) {
       {u"<86+Ctrl>", "17v 86v 86^ 17^"},
       {u"<9+shift+ctrl>", "17v 16v 9v 9^ 17^ 16^"},
       {u"<68.2+Alt+Win+Shift+Ctrl>", "91v 17v 16v 18v 68v 68^ 68v 68^ 17^ 16^ 18^ 91^"},
+      {u"<37+Shift.2>", "16v 37v 37^ 37v 37^ 16^"},
       {u"<13.0><13.257>", "13v 13^ 13v 13^"},  // counts outside 1..256 count as 1
       {u"text <37> more <39>", "37v 37^ 39v 39^"},
       {u"<0><255><x><+Ctrl><65", ""},
