@@ -179,7 +179,10 @@ void AddBuiltWord(InputContext& context, const std::u16string& code, const std::
       0, store::Key(packed + 1, written),
       std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   if (!record) return;
-  if (TableHolds(tables.main.get(), *record) || TableHolds(tables.temp.get(), *record)) return;
+  if (TableHolds(tables.main.get(), *record)) return;
+  // Another context may build the same word from the shared history at the same moment.
+  store::TableWriteLock lock(*tables.temp);
+  if (TableHolds(tables.temp.get(), *record)) return;
   store::AddTempEntry(*tables.temp, *record);
 }
 
