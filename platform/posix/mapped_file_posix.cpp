@@ -29,7 +29,7 @@ bool MappedFile::Open(const Path& path) {
   fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) return false;
   path_ = path;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) != 0 || st.st_size <= 0 || !MapCurrent(static_cast<size_t>(st.st_size))) {
     Close();
     return false;
@@ -62,7 +62,7 @@ void MappedFile::Close() {
 
 uint64_t MappedFile::CurrentFileSize() const {
   if (fd_ < 0) return 0;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
   return static_cast<uint64_t>(st.st_size);
 }

@@ -83,8 +83,8 @@ std::optional<std::vector<uint8_t>> ReadValue(RegistryRoot root, std::u16string_
   return bytes;
 }
 
-bool WriteValue(RegistryRoot root, std::u16string_view key, std::u16string_view name,
-                uint32_t type, const std::vector<uint8_t>& data) {
+bool WriteValue(RegistryRoot root, std::u16string_view key, std::u16string_view name, uint32_t type,
+                const std::vector<uint8_t>& data) {
   auto folder = KeyFolder(root, key);
   if (!folder || !CreateDirectories(*folder)) return false;
   std::vector<uint8_t> bytes(4);

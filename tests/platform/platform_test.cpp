@@ -19,9 +19,11 @@ TEST(Text, RoundTripsAndReplacesInvalid) {
   const std::u16string text = u"a\u4F60\U0001F600";
   EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
   EXPECT_EQ(Utf16ToUtf8(u"\u4F60"), "\xE4\xBD\xA0");
-  EXPECT_EQ(Utf8ToUtf16("a\xC0\x80" "b"), u"a\uFFFD\uFFFDb");
+  EXPECT_EQ(Utf8ToUtf16("a\xC0\x80"
+                        "b"),
+            u"a\uFFFD\uFFFDb");
   EXPECT_EQ(Utf8ToUtf16("\xE4\xBD"), u"\uFFFD\uFFFD");  // truncated sequence
-  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));          // encoded surrogate
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));            // encoded surrogate
   EXPECT_TRUE(IsValidUtf8("plain \xE4\xBD\xA0"));
 }
 

@@ -23,6 +23,6 @@ int RunCommand(int argc, char** argv);
 
 #define KAL_COMMAND_CAT2(a, b) a##b
 #define KAL_COMMAND_CAT(a, b) KAL_COMMAND_CAT2(a, b)
-#define KAL_COMMAND(name, usage, fn)                                  \
+#define KAL_COMMAND(name, usage, fn)                                     \
   static const bool KAL_COMMAND_CAT(kal_command_registered_, __LINE__) = \
       ::kal::tools::RegisterCommand(::kal::tools::Command{name, usage, fn})
