@@ -1,4 +1,5 @@
-// Any bytes as a code table: every search and change must stay inside the table's bytes.
+// Any bytes as a code table: every search and change must stay inside the table's bytes, with
+// the key comparator and with the entry comparator (which reads phrase fields too).
 //
 // The first input byte picks how the rest becomes a file: taken as it is (mostly refused by the
 // frame check), or spread into a table frame (header from the input, a few prefix values, then
@@ -61,11 +62,12 @@ std::unique_ptr<CodeTable> ExactTable(std::vector<uint8_t> bytes) {
   return table;
 }
 
-void Exercise(CodeTable& table, const std::string& key) {
+void Exercise(CodeTable& table, const std::string& key, Comparator comparator) {
   const Key k(reinterpret_cast<const uint8_t*>(key.data()), key.size());
   size_t sum = 0;
-  for (const Range range : {FindExact(table, k), FindPrefix(table, k),
-                            FindPrefixRange(table, k, key.size() / 2), FindWordRange(table, k)}) {
+  for (const Range range :
+       {FindExact(table, k), FindPrefix(table, k), FindPrefixRange(table, k, key.size() / 2),
+        FindPrefixRange(table, k, key.size(), comparator), FindWordRange(table, k)}) {
     if (range.end > EntryCount(table)) __builtin_trap();
     for (uint32_t i = range.first; i < range.end && i < range.first + 16; ++i) {
       if (auto e = EntryAt(table, i)) sum += e->Flags() + e->phrase.size();
@@ -94,13 +96,15 @@ void Exercise(CodeTable& table, const std::string& key) {
                                          Key(reinterpret_cast<const uint8_t*>("\xE4\xB8\xAD"), 3));
   if (record) {
     (void)LocateEntry(table, record->data() + 4);
+    (void)SearchWindow(table, record->data() + 4, -5, EntryCount(table) + 5, comparator);
     (void)AddRecord(table, *record);
-    (void)AddTempEntry(table, *record);
+    (void)AddTempEntry(table, *record, comparator);
   }
   (void)RemoveEntryAt(table, 0);
-  PlaceLastEntry(table, -1);
-  SortTable(table);
-  RebuildPrefixTable(table);
+  PlaceLastEntry(table, -1, comparator);
+  SortTable(table, comparator);
+  RebuildPrefixTable(table, comparator);
+  if (comparator != CompareKeys) ResetTempTable(table);
   g_sink = sum;  // keeps the reads
 }
 
@@ -109,14 +113,24 @@ void Exercise(CodeTable& table, const std::string& key) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const uint8_t mode = data[0];
-  const size_t keyLength = std::min<size_t>(data[1] % 6, size - 2);
-  const std::string key(reinterpret_cast<const char*>(data + 2), keyLength);
+  // Mostly short keys; a second-byte value from 0xF0 on asks for a key near the longest a search
+  // can form (254 bytes), made of one repeated byte.
+  std::string key;
+  size_t keyLength = 0;
+  if (data[1] >= 0xF0 && size > 2) {
+    key.assign(245 + (data[1] - 0xF0), static_cast<char>(data[2]));
+    keyLength = 1;
+  } else {
+    keyLength = std::min<size_t>(data[1] % 6, size - 2);
+    key.assign(reinterpret_cast<const char*>(data + 2), keyLength);
+  }
+  const Comparator comparator = (data[1] & 0x40) ? CompareEntries : CompareKeys;
   data += 2 + keyLength;
   size -= 2 + keyLength;
   std::vector<uint8_t> bytes =
       (mode & 1) ? std::vector<uint8_t>(data, data + size) : Frame(mode, data, size);
   // As opened (with the frame check and the private copy's padding) and as raw bytes.
-  if (auto opened = OpenTableFromBytes(bytes)) Exercise(*opened, key);
-  Exercise(*ExactTable(std::move(bytes)), key);
+  if (auto opened = OpenTableFromBytes(bytes)) Exercise(*opened, key, comparator);
+  Exercise(*ExactTable(std::move(bytes)), key, comparator);
   return 0;
 }

@@ -175,7 +175,8 @@ void SortTable(CodeTable& table, Comparator comparator) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t offset = *OffsetAt(table, i);
     auto entry = EntryAtOffset(table, offset);
-    if (!entry) entry = WordAtOffset(table, offset);
+    // A word record has no phrase field: only the key comparator may read it.
+    if (!entry && comparator == CompareKeys) entry = WordAtOffset(table, offset);
     items[i] = {offset, entry ? entry->CodeField() : nullptr, entry ? entry->phrase : Key{}};
   }
   const auto greater = [comparator](const Item& a, const Item& b) {

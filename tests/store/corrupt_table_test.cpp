@@ -67,19 +67,20 @@ void Exercise(CodeTable& table) {
       }
     }
   }
+  // In-place changes first, with either comparator (the entry comparator reads phrase fields
+  // too: of whole records only, and never past a bare key); then those that may grow the table,
+  // which a private copy cannot: it is left empty.
   const RecordBytes probe = Entry("ab", "probe");
-  (void)LocateEntry(table, probe.data() + 4);
-  (void)AddRecord(table, probe);
+  for (const Comparator comparator : {CompareEntries, CompareKeys}) {
+    (void)LocateEntry(table, probe.data() + 4, comparator);
+    (void)FindPrefixRange(table, K("ab"), 2, comparator);
+    SortTable(table, comparator);
+    PlaceLastEntry(table, -1, comparator);
+    RebuildPrefixTable(table, comparator);
+  }
   (void)AddTempEntry(table, Entry("ab", "temp"));
   (void)RemoveEntryAt(table, 0);
-  SortTable(table);
-  PlaceLastEntry(table, -1);
-  RebuildPrefixTable(table);
-  // The entry comparator reads phrase fields too: of the records and never past a bare key.
-  (void)FindPrefixRange(table, K("ab"), 2, CompareEntries);
-  PlaceLastEntry(table, -1, CompareEntries);
-  SortTable(table, CompareEntries);
-  RebuildPrefixTable(table, CompareEntries);
+  (void)AddRecord(table, probe);
   ResetTempTable(table);
   (void)AddTempEntry(table, Entry("ab", "temp"));
 }
@@ -152,11 +153,12 @@ TEST(CorruptTable, RefusedOrReadSafely) {
        false, 2},
       {"last record cut after its code",
        [] {
-         auto image = fixture::SortedImage({Entry("a", "1"), Entry("ab", "2")});
-         image.resize(image.size() - 2);  // "ab" "2": phrase length byte and phrase gone
+         // Two records of one code, so that the entry comparator goes on to the phrases.
+         auto image = fixture::SortedImage({Entry("a", "1"), Entry("ab", "2"), Entry("ab", "3")});
+         image.resize(image.size() - 2);  // "ab" "3": phrase length byte and phrase gone
          return image;
        },
-       false, 2},  // opened, the private copy's zero padding reads as an empty phrase
+       false, 3},  // opened, the private copy's zero padding reads as an empty phrase
       {"overlong phrase length",
        [] {
          auto image = Sample();
