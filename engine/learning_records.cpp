@@ -50,7 +50,8 @@ std::optional<TableRecord> FindTableRecord(InputContext& context, const uint8_t*
       {store.main.get(), LearningTable::Main},
       {store.temp.get(), LearningTable::Temp},
       {store.engl.get(), LearningTable::English},
-      {store.sysl.get(), LearningTable::Association}};
+      {store.sysl.get(), LearningTable::Association},
+      {context.guide.table.get(), LearningTable::Guide}};
   for (const auto& [table, which] : tables) {
     if (!(allowed & unsigned(which))) continue;
     if (auto found = RecordIn(table, which, record)) return found;

@@ -20,14 +20,16 @@ enum class LearningTable : unsigned {
   Temp = 2,         // temp.kmg: the order field holds age numbers
   English = 4,      // engl.kmg
   Association = 8,  // sysl.kmg
+  Guide = 16,       // the follow entries of yindaoku.kmg (smart-association words)
 };
 // A set of LearningTable values.
 using LearningTables = unsigned;
 inline constexpr LearningTables kMainOnly = unsigned(LearningTable::Main);
 inline constexpr LearningTables kMainAndTemp = kMainOnly | unsigned(LearningTable::Temp);
 // Tables whose order values rank words: every table but temp.kmg.
-inline constexpr LearningTables kRankedTables =
-    kMainOnly | unsigned(LearningTable::English) | unsigned(LearningTable::Association);
+inline constexpr LearningTables kRankedTables = kMainOnly | unsigned(LearningTable::English) |
+                                                unsigned(LearningTable::Association) |
+                                                unsigned(LearningTable::Guide);
 inline constexpr LearningTables kAllTables = kRankedTables | unsigned(LearningTable::Temp);
 
 struct TableRecord {

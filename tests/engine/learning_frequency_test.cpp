@@ -185,6 +185,27 @@ TEST_F(FrequencyTest, EnglishAndAssociationWordsLearn) {
   EXPECT_EQ(std::u16string(C().composition, size_t(C().compositionLength)), u" ");
 }
 
+// Smart-association words rank by the order values of their follow entries in the guide library.
+TEST_F(FrequencyTest, SmartAssociationWordsLearn) {
+  WriteWords({{u"zgrm", u"中国人民"}, {u"d", u"的"}});
+  ASSERT_TRUE(platform::WriteFileBytes(
+      DataFolder() / "yindaoku.kmg",
+      GuideLibraryImage(
+          {{"中国人民", {{u"dh", "代表", 0x01000000 | 20}, {u"dh", "大会", 0x01000000 | 10}}}})));
+  OpenLearning();
+  SetFrequencyMode(1);
+  ASSERT_TRUE(Ime().View().HasOption(lo::options::kSmartAssociation));
+  SetOption(lo::options::kTempWords, false);  // 大会 + 中国人民 would be offered as well
+  CommitSlot(u"zgrm", 1);
+  SetCode(u"d");
+  ASSERT_EQ(Page(), (std::vector<std::u16string>{u"代表", u"大会", u"的"}));
+  ASSERT_EQ(C().candidates.entries[1].kind, kKindSmart);
+  CommitCandidate(C(), 2, false, true);
+  CommitSlot(u"zgrm", 1);
+  SetCode(u"d");
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"大会", u"代表", u"的"}));
+}
+
 TEST_F(FrequencyTest, RaiseToTopAndDeleteAreRefusedInTemporaryEnglish) {
   OpenGroup({5000, 3000});
   SetCode(u"ab");
