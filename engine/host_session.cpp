@@ -1,10 +1,13 @@
 #include "engine/host_session.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 
 #include "engine/association.h"
 #include "engine/context_resources.h"
+#include "engine/phrase_commands.h"
 #include "engine/punctuation.h"
 #include "settings/key_names.h"
 #include "settings/key_slot.h"
@@ -39,6 +42,14 @@ constexpr uint32_t kCommitActionBit = 0x80;
 constexpr uint32_t kCommitIndexShift = 8;
 // The pending action of the erase marker: put the replacement text.
 constexpr uint32_t kMarkerAction = 0x100;
+
+// The last key-down scan code (with 0x100 for the extended flag) and its time, for modifier
+// taps. One for the process, shared by all its input contexts: a key pressed in one context
+// breaks a tap begun in another.
+std::atomic<uint32_t> g_lastScan{0};
+std::atomic<uint64_t> g_lastScanTime{0};
+
+void ForgetLastScan() { g_lastScan.store(0, std::memory_order_relaxed); }
 
 // Guards against settings that would make a top commit restart forever.
 constexpr int kMaxRestartDepth = 4;
@@ -108,8 +119,16 @@ HostSession::HostSession(const SessionSetup& setup)
 }
 
 HostSession::~HostSession() {
-  if (!context_) return;
+  Deselect();
+  context_.reset();
+}
+
+void HostSession::Deselect() {
+  if (!context_ || deselected_) return;
+  deselected_ = true;
   BeginEntry();
+  // "<last.2>" refers to what was being typed when the input method went away.
+  engine::RememberDeselectedComposition(*context_);
   conversionMode_ &= ~conversion::kNoConversion;
   const auto ime = engine::SettingsOf(*context_).Ime();
   if (ime.IsBound() && ime.HasFeature(features::kCustomInitialMode | features::kSaveInitialMode)) {
@@ -118,7 +137,7 @@ HostSession::~HostSession() {
     writer.SetSentenceMode(sentenceMode_);
   }
   Close();
-  context_.reset();
+  EndEntry();
 }
 
 void HostSession::SelectInitialModes() {
@@ -135,14 +154,18 @@ void HostSession::SelectInitialModes() {
   } else {
     open_ = true;
   }
-  context_->modes = 0;
+  context_->modes = open_ ? 0u : static_cast<uint32_t>(engine::kModeClosed);
   DeriveModesFromConversion();
 }
 
 void HostSession::DeriveModesFromConversion() {
   uint32_t& modes = context_->modes;
   auto set = [&](uint32_t bit, bool on) { modes = on ? (modes | bit) : (modes & ~bit); };
-  set(engine::kModeEnglish, (conversionMode_ & conversion::kNoConversion) != 0);
+  // While the input method is closed "no conversion" stands for closed: English mode keeps
+  // what it was, so that opening again does not land in English.
+  if (!(modes & engine::kModeClosed)) {
+    set(engine::kModeEnglish, (conversionMode_ & conversion::kNoConversion) != 0);
+  }
   set(engine::kModeFullWidth, (conversionMode_ & conversion::kFullShape) != 0);
   set(engine::kModeEnglishPunctuation, (conversionMode_ & conversion::kSymbol) == 0);
 }
@@ -407,20 +430,39 @@ void HostSession::RunHotKeyActionInternal(uint64_t action) {
   c.pending.actionHigh = settings::ActionHighWord(action);
   hasPending_ = false;
   if (action != 0) ActOnAction(engine::RunKeyAction(c));
-  lastScan_ = 0;
+  ForgetLastScan();
 }
+
+namespace {
+
+// The tables that other processes grow while this context is in the background.
+std::array<store::CodeTable*, 4> GrowingTables(store::Store& store) {
+  return {store.main.get(), store.temp.get(), store.engl.get(), store.sysl.get()};
+}
+
+bool TableHasGrown(const store::CodeTable& table) {
+  return table.IsMapped() && table.file.CurrentFileSize() != table.size;
+}
+
+}  // namespace
 
 void HostSession::Activate(bool active) {
   BeginEntry();
   if (!context_) return;
-  Close();
-  if (active) {
-    // Nothing refers to records any more once the composition is closed, so the tables can move.
-    auto& store = context_->resources->store;
-    for (auto* table : {&store.main, &store.engl, &store.temp, &store.danzi, &store.sysl,
-                        &store.traditional, &store.simplified, &store.dict}) {
-      if (*table) store::RefreshTable(**table);
-    }
+  if (!active) {
+    Close();
+    EndEntry();
+    return;
+  }
+  auto tables = GrowingTables(context_->resources->store);
+  // Candidates refer to records in place: a table that moves takes the composition with it.
+  if (context_->compositionOpen &&
+      std::any_of(tables.begin(), tables.end(),
+                  [](const store::CodeTable* t) { return t && TableHasGrown(*t); })) {
+    Close();
+  }
+  for (store::CodeTable* table : tables) {
+    if (table) store::RefreshTable(*table);
   }
   EndEntry();
 }
@@ -474,7 +516,7 @@ bool HostSession::TrySystemImeHotKey(const KeyEvent& event) {
   if (m.control && !m.shift && !m.alt && event.virtualKey == vk::kSpace) {
     open_ = !open_;
     ApplyOpenStatus();
-    lastScan_ = 0;  // a chord, so releasing Ctrl afterwards is no tap
+    ForgetLastScan();  // a chord, so releasing Ctrl afterwards is no tap
     return true;
   }
   // Shape and punctuation toggles act only while the input method is open.
@@ -489,7 +531,7 @@ bool HostSession::TrySystemImeHotKey(const KeyEvent& event) {
   conversionMode_ ^= toggle;
   DeriveModesFromConversion();
   Add(NoticeKind::ConversionModeChanged);
-  lastScan_ = 0;
+  ForgetLastScan();
   return true;
 }
 
@@ -520,9 +562,9 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
   const uint32_t scan = event.scanCode | (event.extended ? 0x100u : 0u);
   const uint32_t family = FamilyOf(event.virtualKey);
   if (!event.keyUp) {
-    if (scan != lastScan_) {
-      lastScan_ = scan;
-      lastScanTime_ = timeMs;
+    if (scan != g_lastScan.load(std::memory_order_relaxed)) {
+      g_lastScan.store(scan, std::memory_order_relaxed);
+      g_lastScanTime.store(timeMs, std::memory_order_relaxed);
     }
     if (!modifiers_.alt && !modifiers_.control && family == 0) {
       const bool shifted =
@@ -534,7 +576,8 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
       hasPending_ = true;
     }
   } else {
-    if (family != 0 && scan == lastScan_ && timeMs - lastScanTime_ < settings::kTapTimeLimitMs) {
+    if (family != 0 && scan == g_lastScan.load(std::memory_order_relaxed) &&
+        timeMs - g_lastScanTime.load(std::memory_order_relaxed) < settings::kTapTimeLimitMs) {
       // A modifier tap: the side-specific binding first, then the binding of either side.
       struct TapRow {
         uint32_t family;
@@ -563,7 +606,7 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
         break;
       }
     }
-    lastScan_ = 0;
+    ForgetLastScan();
   }
 
   bool taken = false;
@@ -709,12 +752,10 @@ void HostSession::HandleCharacterKey() {
   }
   if ((Options(c) & options::kCapitalStartsEnglish) && !modifiers_.capsLock && modifiers_.shift &&
       IsUpperAsciiLetter(KeyCharacter()) && c.pending.text[1] == 0) {
-    // A capital letter starts temporary English: what was typed goes out as typed first.
-    if (c.codeLength > 0) {
-      CommitAndClose(engine::kSlotTypedCode);
-    } else {
-      Close();
-    }
+    // A capital letter starts temporary English: the selected candidate of what was typed
+    // goes out first, and the letter starts afresh.
+    if (c.codeLength > 0) CommitAndClose(engine::kSlotSelected);
+    Close();
     c.modes |= engine::kModeTempEnglish;
     ActOnClass(static_cast<KeyClass>(engine::EnglishKeyClass(c)));
     return;

@@ -69,12 +69,15 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   // Selects the input method for a new input context. When the engine context cannot be
   // created the session stays inert and every key passes through.
   explicit HostSession(const SessionSetup& setup);
-  // Deselects: saves the initial state when the settings ask for it and closes the composition.
+  // Deselects (when Deselect has not run yet).
   ~HostSession() override;
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;
 
   bool HasContext() const { return context_ != nullptr; }
+  // The input method is deselected: keeps the composition for "<last.2>", saves the initial
+  // state when the settings ask for it and closes the composition. Later calls do nothing.
+  void Deselect();
   engine::InputContext* Context() { return context_.get(); }
   const engine::InputContext* Context() const { return context_.get(); }
 
@@ -94,6 +97,8 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   // A conversion mode set by the system: the mode flags follow it.
   void SetConversionMode(uint32_t mode);
   uint32_t ConversionMode() const { return conversionMode_; }
+  // The sentence mode of the input context, saved with the conversion mode on deselection.
+  void SetSentenceMode(uint32_t mode) { sentenceMode_ = mode; }
   uint32_t SentenceMode() const { return sentenceMode_; }
   // The application asks to complete or cancel the composition; true when one was closed.
   bool CompleteComposition();
@@ -102,7 +107,8 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   // A combination binding that arrived as a system hot key (the IMM32 host registers them).
   void RunHotKeyAction(uint64_t action);
   // The input context gains or loses the focus. Losing it closes the composition; gaining it
-  // closes it too and catches up with tables that another process has grown meanwhile.
+  // catches up with tables that another process has grown meanwhile (closing an open
+  // composition only when a table has to move under its candidates).
   void Activate(bool active);
 
   // What the application must be told by the last entry call, in order.
@@ -190,12 +196,11 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   uint32_t conversionMode_ = conversion::kSystemDefault;
   uint32_t sentenceMode_ = 0;
 
+  bool deselected_ = false;
+
   ModifierState modifiers_;
   bool hasPending_ = false;
   bool markerDown_ = false;
-  // Last key-down scan code (with 0x100 for the extended flag) and its time, for taps.
-  uint32_t lastScan_ = 0;
-  uint64_t lastScanTime_ = 0;
 
   std::vector<Notice> notices_;
   std::u16string textPool_;

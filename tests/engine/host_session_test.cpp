@@ -296,9 +296,10 @@ TEST(HostSession, InitialModesFollowTheSavedConversionState) {
     bool open;
     uint32_t flags;  // English, full width, English punctuation
   } cases[] = {
-      // Custom state: closed and full width -> no conversion, English mode.
+      // Custom state: closed and full width -> closed; "no conversion" means closed, not
+      // English.
       {L::features::kCustomInitialMode, 0x1 | 0x8 | 0x100, false,
-       engine::kModeEnglish | engine::kModeFullWidth | engine::kModeEnglishPunctuation},
+       engine::kModeFullWidth | engine::kModeEnglishPunctuation},
       {L::features::kCustomInitialMode, 0x1 | 0x400, true, 0},
       // "与系统转换状态一致": the saved mode is not used.
       {0, 0x1 | 0x8 | 0x100, true, 0},
@@ -315,7 +316,29 @@ TEST(HostSession, InitialModesFollowTheSavedConversionState) {
     const uint32_t mask =
         engine::kModeEnglish | engine::kModeFullWidth | engine::kModeEnglishPunctuation;
     EXPECT_EQ(t.Context().modes & mask, c.flags) << c.mode;
+    EXPECT_EQ(static_cast<bool>(t.Context().modes & engine::kModeClosed), !c.open) << c.mode;
+    if (c.open) continue;
+    // The system repeats the closed mode, then opens: Chinese input, not English.
+    t.Session().SetConversionMode(t.Session().ConversionMode());
+    t.Session().SetOpenStatus(true);
+    EXPECT_FALSE(t.Context().modes & engine::kModeEnglish);
+    EXPECT_FALSE(t.Session().ConversionMode() & conversion::kNoConversion);
+    t.Type("wo");
+    EXPECT_EQ(t.Code(), "wo");
   }
+}
+
+TEST(HostSession, NoConversionFromTheSystemMeansEnglishOnlyWhileOpen) {
+  DataFolder folder;
+  Typist t(folder);
+  const uint32_t chinese = t.Session().ConversionMode();
+  t.Session().SetConversionMode(chinese | conversion::kNoConversion);
+  EXPECT_TRUE(t.Context().modes & engine::kModeEnglish);
+  t.Session().SetConversionMode(chinese);
+  t.Session().SetOpenStatus(false);
+  t.Session().SetConversionMode(chinese | conversion::kNoConversion);
+  t.Session().SetOpenStatus(true);
+  EXPECT_FALSE(t.Context().modes & engine::kModeEnglish);
 }
 
 TEST(HostSession, DeselectSavesTheStateWhenAsked) {
@@ -328,10 +351,13 @@ TEST(HostSession, DeselectSavesTheStateWhenAsked) {
   {
     Typist t(folder);
     t.Type("{Shift+Space}");
+    t.Session().SetSentenceMode(0x8);  // as the input context has it
   }
   Typist again(folder);
   EXPECT_TRUE(again.Context().modes & engine::kModeFullWidth);
   EXPECT_EQ(engine::Ime(again.Context()).ConversionMode(), 0x401u | 0x8u);
+  EXPECT_EQ(engine::Ime(again.Context()).SentenceMode(), 0x8u);
+  EXPECT_EQ(again.Session().SentenceMode(), 0x8u);
 }
 
 TEST(HostSession, CapsLockCanSwitchPunctuation) {
@@ -486,6 +512,59 @@ TEST(HostSession, LosingTheFocusClosesTheComposition) {
   EXPECT_EQ(kinds.back(), NoticeKind::CompositionEnded);
   t.Session().Activate(true);
   EXPECT_EQ(t.Type("wo "), kWo);
+}
+
+TEST(HostSession, GainingTheFocusKeepsTheComposition) {
+  DataFolder folder;
+  Typist t(folder);
+  t.Type("wo");
+  t.Session().Activate(true);
+  EXPECT_TRUE(t.Context().compositionOpen);
+  EXPECT_TRUE(t.Session().Notices().empty());
+  EXPECT_EQ(t.Type(" "), kWo);
+}
+
+TEST(HostSession, DeselectionKeepsTheCompositionForLastTwo) {
+  auto entries = DefaultEntries();
+  entries.push_back({u"zz", "$klcmd(\xE4\xB8\x8A<last.2>)", 900});  // 上<last.2>
+  DataFolder folder(entries);
+  Typist first(folder);
+  first.Type("wo");
+  first.Session().Deselect();
+  EXPECT_FALSE(first.Context().compositionOpen);
+  const auto kinds = Kinds(first.Session());
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.back(), NoticeKind::CompositionEnded);
+  Typist second(folder);
+  second.Type("zz");
+  EXPECT_EQ(second.Page(), "\xE4\xB8\x8Awo");
+}
+
+TEST(HostSession, ACapitalLetterCommitsTheSelectedCandidateFirst) {
+  DataFolder folder;
+  folder.EditSettings([](const settings::Settings& s) {
+    s.WriteIme().SetOptionBits(L::options::kCapitalStartsEnglish, true);
+  });
+  Typist t(folder);
+  EXPECT_EQ(t.Type("woH"), kWo);
+  EXPECT_TRUE(t.Context().modes & engine::kModeTempEnglish);
+  EXPECT_FALSE(t.Context().modes & engine::kModeAssociation);
+  EXPECT_EQ(t.Code(), "H");
+  // A code without candidates goes out as typed.
+  t.Type("{Esc}");
+  EXPECT_EQ(t.Type("wxH"), kWo + "wx");
+  EXPECT_EQ(t.Code(), "H");
+}
+
+TEST(HostSession, AKeyInAnotherContextBreaksAModifierTap) {
+  DataFolder folder;
+  Typist first(folder);
+  Typist second(folder);
+  first.Host().Deliver(KeyEvent{vk::kShift, scan::kRightShift, false, false});
+  second.Host().Deliver(KeyEventFor('A', false));
+  second.Host().Deliver(KeyEventFor('A', true));
+  first.Host().Deliver(KeyEvent{vk::kShift, scan::kRightShift, false, true});
+  EXPECT_FALSE(first.Context().modes & engine::kModeClosed);
 }
 
 TEST(HostSession, HotKeyActionsFromTheSystem) {
