@@ -95,9 +95,10 @@ bool BuildSearchKeys(const InputContext& context, SearchKeys* keys) {
   }
 
   // The full key: the whole code without a leading lead key; the query key becomes the wildcard
-  // unless a lead key was removed.
-  int start = 0;
-  if (context.codeLength > 0) {
+  // unless a lead key was removed. Behind a guide position only the rest is code: the part in
+  // front of it was picked already.
+  int start = guidePos;
+  if (guidePos == 0 && context.codeLength > 0) {
     const uint8_t first = SlotOf(context.code[0]);
     const uint32_t options = Ime(context).Options();
     const bool mixedOrSecondary =

@@ -56,7 +56,9 @@ struct SearchKeys {
 uint8_t SearchKeyByte(char16_t unit);
 
 // Builds the cursor key and the full key from the code buffer. False when the code holds a unit
-// that a search key cannot carry (such a code has no search).
+// that a search key cannot carry (such a code has no search). In guide mode the full key is the
+// cursor key (the part before the cursor is searched on its own); behind a guide position it
+// starts there.
 bool BuildSearchKeys(const InputContext& context, SearchKeys* keys);
 
 // Admission of an entry with these flags.

@@ -238,6 +238,11 @@ TEST_F(GuideTest, StepsBehindTheGuidePositionAccumulate) {
   EXPECT_EQ(C().guide.position, 3);
   EXPECT_EQ(C().cursor, 6);
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"好"}));
+  // The rest is a code of its own: what continues it is listed too.
+  Edit(EditKey::Backspace);
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"好"}));
+  EXPECT_EQ(Hint(1), u"z");
+  Type(u'z');
   // The picked part is out of reach of the cursor and of Backspace.
   Edit(EditKey::Left);
   Edit(EditKey::Left);
@@ -258,6 +263,17 @@ TEST_F(GuideTest, StepsBehindTheGuidePositionAccumulate) {
   CommitCandidate(C(), 1, false, true);
   CommitCandidate(C(), kSlotTypedCode, false, true);
   EXPECT_EQ(LastResult(), u"你");
+
+  // With nothing found behind the guide position a space commits what was picked.
+  SetCode(u"ixqaoz");
+  Edit(EditKey::Left);
+  Edit(EditKey::Left);
+  Edit(EditKey::Left);
+  CommitCandidate(C(), 1, false, true);
+  Type(u'v');
+  ASSERT_EQ(C().candidates.count, 0);
+  SetPending(u' ');
+  EXPECT_EQ(ClassifyKeyChar(C(), u' '), KeyClass::CommitNow);
 }
 
 TEST_F(GuideTest, ASpecialEntryNeverErasesMoreThanTheLastOutput) {
