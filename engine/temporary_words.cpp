@@ -189,7 +189,10 @@ void AddBuiltWord(InputContext& context, const std::u16string& code, const std::
 }  // namespace
 
 void RecordCommit(InputContext& context, int candidateIndex) {
-  if (context.resources == nullptr || (context.modes & kModeEnglishAny)) return;
+  if (context.resources == nullptr || (context.modes & kModeEnglishAny) ||
+      InTemporaryEnglish(context)) {
+    return;
+  }
   CandidateList& list = context.candidates;
   if (candidateIndex < 0 || candidateIndex >= list.count) return;
   const Candidate& chosen = list.entries[candidateIndex];
