@@ -74,8 +74,10 @@ void Deselect(HIMC imc, INPUTCONTEXT& context) {
   HostSession& session = state->session;
   // What the user last chose is what gets saved.
   session.SetConversionMode(context.fdwConversion);
+  session.SetSentenceMode(context.fdwSentence);
   ImmSetConversionStatus(imc, context.fdwConversion & ~IME_CMODE_NOCONVERSION, context.fdwSentence);
-  session.Activate(false);
+  // Keeps the composition for "<last.2>", saves the state and closes the composition.
+  session.Deselect();
   DeliverNotices(*state, imc);
   RemoveLiveImmContext(state);
   SetImmContextOf(context, nullptr);

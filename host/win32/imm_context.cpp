@@ -101,13 +101,8 @@ void NoteHandles(ImmContext& state, HIMC imc, const INPUTCONTEXT& context) {
 }
 
 void FollowConversionMode(ImmContext& state, const INPUTCONTEXT& context) {
-  const engine::InputContext* engineContext = state.session.Context();
-  if (!engineContext) return;
-  uint32_t mode = context.fdwConversion;
-  const uint32_t modes = engineContext->modes;
-  if ((modes & engine::kModeClosed) && !(modes & engine::kModeEnglish)) {
-    mode &= ~static_cast<uint32_t>(IME_CMODE_NOCONVERSION);
-  }
+  if (!state.session.Context()) return;
+  const uint32_t mode = context.fdwConversion;
   if (mode != state.session.ConversionMode()) state.session.SetConversionMode(mode);
 }
 

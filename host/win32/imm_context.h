@@ -56,8 +56,7 @@ bool SetImmContextOf(INPUTCONTEXT& context, ImmContext* state);
 void NoteHandles(ImmContext& state, HIMC imc, const INPUTCONTEXT& context);
 
 // The conversion mode may have been set behind the module's back (ImmSetConversionStatus): the
-// session's mode flags follow the context's mode. While the input method is closed, "no
-// conversion" stands for closed and does not switch English mode on.
+// session's mode flags follow the context's mode.
 void FollowConversionMode(ImmContext& state, const INPUTCONTEXT& context);
 
 }  // namespace kal::host::win32

@@ -487,7 +487,9 @@ void CheckNotifyIme() {
   KAL_CHECK(!Press('A'));
   KAL_CHECK(ImmSetOpenStatus(g_imc, TRUE));
   KAL_CHECK((Conversion(g_imc) & IME_CMODE_NOCONVERSION) == 0);
+  // Opened again in Chinese input, not English: the letter is a code.
   KAL_CHECK(Press('A'));
+  CheckText("code after opening", CompositionString(g_imc, GCS_COMPSTR), L"a");
   KAL_CHECK(Press(VK_ESCAPE));
 }
 
