@@ -2,7 +2,8 @@
 // restarts, not until the input method starts again. The stamp is the time the system booted,
 // in seconds since 1970, computed from the wall clock and a 64-bit uptime so it never wraps. Two
 // stamps of one boot can differ by clock jitter or a clock change, so stamps closer than the
-// tolerance count as the same boot.
+// tolerance count as the same boot. The tolerance is above 255 s because files written by other
+// builds keep the stamp with its low 8 bits cleared.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 namespace kal::settings {
 
-inline constexpr uint64_t kBootStampToleranceSeconds = 180;
+inline constexpr uint64_t kBootStampToleranceSeconds = 300;
 
 // Boot time in seconds since 1970 from the current time and the uptime in milliseconds.
 uint64_t ComputeBootStamp(int64_t unixSeconds, uint64_t millisecondsSinceBoot);

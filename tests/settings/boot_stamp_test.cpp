@@ -66,6 +66,8 @@ TEST(BootStampClockTest, CurrentStampIsStable) {
   EXPECT_GT(CurrentBootStamp(), 1'000'000'000u);
   EXPECT_FALSE(IsSameBoot(1000, 1000 + kBootStampToleranceSeconds));
   EXPECT_TRUE(IsSameBoot(1000 + kBootStampToleranceSeconds - 1, 1000));
+  // A stamp stored with its low 8 bits cleared is still the same boot.
+  EXPECT_TRUE(IsSameBoot(0x12345600, 0x123456FF));
 }
 
 }  // namespace
