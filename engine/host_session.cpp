@@ -9,6 +9,7 @@
 #include "engine/context_resources.h"
 #include "engine/phrase_commands.h"
 #include "engine/punctuation.h"
+#include "engine/punctuation_text.h"
 #include "settings/key_names.h"
 #include "settings/key_slot.h"
 #include "settings/key_table.h"
@@ -164,7 +165,11 @@ void HostSession::DeriveModesFromConversion() {
   // While the input method is closed "no conversion" stands for closed: English mode keeps
   // what it was, so that opening again does not land in English.
   if (!(modes & engine::kModeClosed)) {
-    set(engine::kModeEnglish, (conversionMode_ & conversion::kNoConversion) != 0);
+    const bool english = (conversionMode_ & conversion::kNoConversion) != 0;
+    // Entering English resets the punctuation pairs and the angle-quote nesting, as the
+    // engine's own switch does.
+    if (english && !(modes & engine::kModeEnglish)) engine::ResetPunctuationToggles();
+    set(engine::kModeEnglish, english);
   }
   set(engine::kModeFullWidth, (conversionMode_ & conversion::kFullShape) != 0);
   set(engine::kModeEnglishPunctuation, (conversionMode_ & conversion::kSymbol) == 0);
@@ -382,6 +387,8 @@ void HostSession::SetOpenStatus(bool open) {
 void HostSession::ApplyOpenStatus() {
   uint32_t& modes = context_->modes;
   modes = open_ ? (modes & ~engine::kModeClosed) : (modes | engine::kModeClosed);
+  // Switching off resets the punctuation pairs and the nesting, as "输入法打开/关闭" does.
+  if (!open_) engine::ResetPunctuationToggles();
   MirrorModesToConversion();
   Add(NoticeKind::ConversionModeChanged);
   if (context_->compositionOpen && (Options(*context_) & options::kCommitCodeOnSwitch)) {

@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                   u"““"},
         // ...and so does switching the input method off and on.
         PunctCase{"DoubleQuotesResetByClosing", {}, "\"{RShift}{RShift}\"", u"““"},
+        // ...also with the system's open/close chord.
+        PunctCase{"DoubleQuotesResetBySystemToggle", {}, "\"{Ctrl+Space}{Ctrl+Space}\"", u"““"},
         // English punctuation: the plain character.
         PunctCase{"EnglishPunctuation", {}, "{Ctrl+.},\"<", u",\"<"},
         // A typed code commits its candidate first.
