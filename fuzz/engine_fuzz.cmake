@@ -1,0 +1,1 @@
+kal_fuzzer(engine LIBS kal_engine)
