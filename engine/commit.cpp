@@ -55,7 +55,7 @@ bool PendingKeyTypesCharacter(const InputContext& context) {
 }
 
 void SendKeyAgain(InputContext& context) {
-  if (context.desktop == nullptr) return;
+  if (context.desktop == nullptr || (context.pending.keyCode & 0xFF) == 0) return;
   platform::KeyStroke down;
   down.virtualKey = static_cast<uint16_t>(context.pending.keyCode & 0xFF);
   down.scanCode = context.pending.scanCode;

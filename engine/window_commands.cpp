@@ -46,9 +46,10 @@ ActionResult RunWindowCommand(InputContext& context, int command, int a, int b) 
     case 18: {
       // A click on a candidate: the commit action of that slot, as if its key was pressed.
       const ActionCode action = WithActionIndex(kActionCommit, static_cast<unsigned>(a));
+      // A click is no key: nothing is left to be sent again after the commit.
+      context.pending = PendingKey{};
       context.pending.actionLow = ActionLowWord(action);
       context.pending.actionHigh = ActionHighWord(action);
-      context.pending.text[0] = 0;
       return RunKeyAction(context);
     }
     case 257:
