@@ -443,7 +443,7 @@ void Poke(FuzzedDataProvider& in, Bytes& image) {
       case 2:  // a prefix value, near the count or anything
         store::StoreU32(
             image.data() + store::kPrefixTableOffset + (where % store::kPrefixTableEntries) * 4,
-            (value & 1) ? (value >> 1) % (count + 3) : value);
+            (value & 1) ? static_cast<uint32_t>((value >> 1) % (uint64_t{count} + 3)) : value);
         break;
       case 3: {  // an offset, moved by a little or anywhere
         if (count == 0) break;
