@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
 #include "platform/files.h"
@@ -26,22 +27,6 @@
 #include "store/new_table.h"
 #include "store/record_ops.h"
 #include "store/table_layout.h"
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace kal::engine {
 namespace {
@@ -188,7 +173,7 @@ InputContextPtr OpenContext(benchmark::State& state) {
 template <typename Op>
 void Measure(benchmark::State& state, Op op) {
   uint64_t operations = 0;
-  const uint64_t allocationsBefore = g_allocations.load();
+  const uint64_t allocationsBefore = ::kal::bench::AllocationCount();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) operations += op();
   const double seconds =
@@ -196,7 +181,7 @@ void Measure(benchmark::State& state, Op op) {
   const double n = operations > 0 ? static_cast<double>(operations) : 1.0;
   state.counters["us_per_op"] = seconds * 1e6 / n;
   state.counters["allocs_per_op"] =
-      static_cast<double>(g_allocations.load() - allocationsBefore) / n;
+      static_cast<double>(::kal::bench::AllocationCount() - allocationsBefore) / n;
 }
 
 void SetCode(InputContext& c, std::u16string_view code) {

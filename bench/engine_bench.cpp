@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "engine/input_context.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -33,22 +34,6 @@
 #include "tabletools/dictionary_sources.h"
 #include "tabletools/full_build.h"
 #include "tabletools/text_decode.h"
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace kal::engine {
 namespace {
@@ -207,7 +192,7 @@ void TypeCodes(benchmark::State& state, const DataSet& data) {
     for (const std::u16string& code : codes) {
       ResetComposition(*context);
       for (char16_t ch : code) {
-        const uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+        const uint64_t allocationsBefore = ::kal::bench::AllocationCount();
         const double start = ThreadCpuMicroseconds();
         context->pending = PendingKey{};
         context->pending.text[0] = ch;
@@ -219,7 +204,7 @@ void TypeCodes(benchmark::State& state, const DataSet& data) {
           benchmark::DoNotOptimize(SearchCode(*context));
         }
         const double end = ThreadCpuMicroseconds();
-        allocations += g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+        allocations += ::kal::bench::AllocationCount() - allocationsBefore;
         perKey.push_back(end - start);
         ++keys;
       }

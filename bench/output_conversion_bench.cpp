@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
 #include "engine/output_conversion.h"
@@ -25,22 +26,6 @@
 #include "store/code_table.h"
 #include "store/record_ops.h"
 #include "store/table_layout.h"
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace kal::engine {
 namespace {
@@ -131,7 +116,7 @@ void TypeCodes(benchmark::State& state, bool traditional) {
     for (const std::u16string& code : data.codes) {
       ResetComposition(*context);
       for (char16_t ch : code) {
-        const uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+        const uint64_t allocationsBefore = ::kal::bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         context->pending = PendingKey{};
         context->pending.text[0] = ch;
@@ -143,7 +128,7 @@ void TypeCodes(benchmark::State& state, bool traditional) {
           benchmark::DoNotOptimize(SearchCode(*context));
         }
         const auto end = std::chrono::steady_clock::now();
-        allocations += g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+        allocations += ::kal::bench::AllocationCount() - allocationsBefore;
         perKey.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         ++keys;
       }

@@ -14,30 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "store/changes.h"
 #include "store/code_table.h"
 #include "store/new_table.h"
 #include "store/search.h"
-
-// Counting replacements of the global allocation functions. GCC sees malloc/free through the
-// inlined replacements and would warn about a mismatch that is not there.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace kal::store {
 namespace {
@@ -155,7 +138,7 @@ void BM_Find(benchmark::State& state) {
   }
   size_t i = 0;
   uint64_t found = 0;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = ::kal::bench::AllocationCount();
   for (auto _ : state) {
     const std::string& key = keys[i++ % keys.size()];
     const Range range =
@@ -163,8 +146,8 @@ void BM_Find(benchmark::State& state) {
     found += range.Size();
     benchmark::DoNotOptimize(range);
   }
-  state.counters["allocs"] =
-      benchmark::Counter(double(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs"] = benchmark::Counter(double(::kal::bench::AllocationCount() - before),
+                                                benchmark::Counter::kAvgIterations);
   state.counters["records"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
 }
 
