@@ -202,8 +202,9 @@ SearchOutcome SearchCode(InputContext& context) {
     }
   }
 
-  // 8. The cursor inside the code: no rules apply.
-  if (!sameLength) {
+  // 8. The cursor inside the code: no rules apply. In guide mode the part before the cursor is
+  // searched alone, but a pick there only splits the code: nothing may commit by itself.
+  if (!sameLength || (context.guide.mode != 0 && context.cursor < context.codeLength)) {
     FinishSearch(context);
     return SearchOutcome::Normal;
   }

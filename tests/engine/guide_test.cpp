@@ -163,6 +163,19 @@ TEST_F(GuideTest, TwoPicksCommitTheWordAndSaveItAsAUserWord) {
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"甲乙丙丁"}));
 }
 
+TEST_F(GuideTest, TheFirstHalfIsNeverCommittedByItself) {
+  Kme().SetAutoCommitLength(3);
+  SetCode(u"abc");
+  ASSERT_EQ(C().guide.mode, 1);
+  ASSERT_EQ(C().cursor, 2);
+  // abe has one candidate and nothing else continues it, but it is only the first half.
+  SetPending(u'e');
+  InsertCodeChar(C());
+  EXPECT_EQ(SearchCode(C()), SearchOutcome::Normal);
+  EXPECT_EQ(Code(), u"abec");
+  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"甲乙"}));
+}
+
 TEST_F(GuideTest, ASpaceBeforeTheFirstPickIsNoCommit) {
   SetCode(u"abcdef");
   ASSERT_EQ(C().guide.mode, 1);
