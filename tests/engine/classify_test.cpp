@@ -117,6 +117,13 @@ TEST_F(ClassifyTest, TemporaryEnglishCode) {
   EXPECT_EQ(ClassifyKeyChar(C(), u'`'), KeyClass::CommitNow);
   EXPECT_EQ(C().candidates.count, 0);  // E again drops the candidates
 
+  // A number after a lead that is no digit is typed as code, also from the keypad; after a word
+  // a digit stays an action (it picks a word).
+  EXPECT_EQ(Classify(u"`", u'1'), KeyClass::Code);
+  EXPECT_EQ(Classify(u"`12", u'.'), KeyClass::Code);
+  EXPECT_EQ(Classify(u"`12.", u'\uFF15'), KeyClass::Code);
+  EXPECT_EQ(Classify(u"`ab", u'2'), KeyClass::ActionFirst);
+
   // A digit lead takes digits as code.
   Kme().SetEnglishLeadSlot(Slot(u'5'));
   EXPECT_EQ(Classify(u"5", u'3'), KeyClass::Code);
