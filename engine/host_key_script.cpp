@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/input_context.h"
+
 namespace kal::host {
 
 namespace {
@@ -261,8 +263,63 @@ ScriptStep PressStep(std::string label, TypedKey key, uint8_t held) {
   return step;
 }
 
+// Up to `count` decimal integers separated by ':' (at least one); false when anything else is
+// there. Numbers left out stay as they were.
+bool ParseNumbers(std::string_view text, std::span<int> numbers) {
+  size_t n = 0;
+  for (;;) {
+    if (n == numbers.size()) return false;
+    const size_t colon = text.find(':');
+    const std::string_view part = text.substr(0, colon);
+    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), numbers[n]);
+    if (part.empty() || ec != std::errc{} || end != part.data() + part.size()) return false;
+    ++n;
+    if (colon == std::string_view::npos) return true;
+    text = text.substr(colon + 1);
+  }
+}
+
+// "Command:N[:A[:B]]" or "Menu:ITEM[:SLOT]"; nullopt when inner is neither, else whether it
+// parsed (why says what is wrong).
+std::optional<bool> ParseWindowCommand(std::string_view inner, std::string label, ScriptStep* step,
+                                       std::string* why) {
+  constexpr std::string_view kCommand = "Command:";
+  constexpr std::string_view kMenu = "Menu:";
+  const bool menu =
+      inner.size() >= kMenu.size() && EqualsIgnoringCase(inner.substr(0, kMenu.size()), kMenu);
+  const bool command = inner.size() >= kCommand.size() &&
+                       EqualsIgnoringCase(inner.substr(0, kCommand.size()), kCommand);
+  if (!menu && !command) return std::nullopt;
+  step->kind = ScriptStepKind::WindowCommand;
+  step->label = std::move(label);
+  if (command) {
+    int numbers[3] = {0, 0, 0};
+    if (!ParseNumbers(inner.substr(kCommand.size()), numbers) || numbers[0] < 0) {
+      *why = "a window command is {Command:N}, {Command:N:A} or {Command:N:A:B} with integers";
+      return false;
+    }
+    step->command = numbers[0];
+    step->commandA = numbers[1];
+    step->commandB = numbers[2];
+    return true;
+  }
+  int numbers[2] = {0, 0};
+  if (!ParseNumbers(inner.substr(kMenu.size()), numbers) || numbers[0] < 1 ||
+      numbers[0] > kCandidateMenuItems || numbers[1] < 0 || numbers[1] > engine::kMaxPageSlots) {
+    *why =
+        "a candidate-menu command is {Menu:ITEM} or {Menu:ITEM:SLOT} with ITEM 1..9 and SLOT "
+        "0..10 (0: the selected candidate)";
+    return false;
+  }
+  step->command = kCandidateMenuCommand;
+  step->commandA = numbers[0];
+  step->commandB = numbers[1];
+  return true;
+}
+
 // Parses the text between braces; false with a message on failure.
 bool ParseBraced(std::string_view inner, std::string label, ScriptStep* step, std::string* why) {
+  if (const auto parsed = ParseWindowCommand(inner, label, step, why)) return *parsed;
   constexpr std::string_view kWait = "Wait:";
   if (inner.size() > kWait.size() && EqualsIgnoringCase(inner.substr(0, kWait.size()), kWait)) {
     const auto digits = inner.substr(kWait.size());
@@ -493,7 +550,9 @@ KeyEvent KeyEventFor(uint8_t virtualKey, bool keyUp) {
 
 std::vector<KeyEvent> ExpandStep(const ScriptStep& step) {
   std::vector<KeyEvent> events;
-  if (step.kind == ScriptStepKind::Wait) return events;
+  if (step.kind == ScriptStepKind::Wait || step.kind == ScriptStepKind::WindowCommand) {
+    return events;
+  }
   if (step.kind == ScriptStepKind::ModifierTap) {
     events.push_back({step.virtualKey, step.scanCode, step.extended, false});
     events.push_back({step.virtualKey, step.scanCode, step.extended, true});

@@ -2,6 +2,9 @@
 // shell` and the tests. Printable ASCII characters type themselves (upper-case letters and
 // shifted symbols with Shift); "{Name}" is a named key, "{Shift}" alone a modifier tap,
 // "{Ctrl+Shift+a}" a chord, "{Wait:600}" advances the clock; "{{" and "}}" type braces.
+// "{Command:514:3:2}" sends a numbered window command (a and b optional, 0 when left out) as a
+// click in the module's own windows does; "{Menu:3:2}" is candidate-menu item 3 on page slot 2
+// (command 514; the slot is optional, 0 meaning the selected candidate).
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,7 @@ enum HeldModifier : uint8_t {
   kHeldRightAlt = 0x20,
 };
 
-enum class ScriptStepKind { Press, ModifierTap, Wait };
+enum class ScriptStepKind { Press, ModifierTap, Wait, WindowCommand };
 
 struct ScriptStep {
   ScriptStepKind kind = ScriptStepKind::Press;
@@ -34,14 +37,19 @@ struct ScriptStep {
   bool extended = false;
   uint8_t held = 0;  // HeldModifier bits, pressed before the key, released after
   uint32_t waitMilliseconds = 0;
+  int command = 0, commandA = 0, commandB = 0;  // a window command and its two arguments
 };
+
+// The window command the candidate menu sends, with a = the menu item, b = the page slot.
+inline constexpr int kCandidateMenuCommand = 514;
+inline constexpr int kCandidateMenuItems = 9;
 
 // Parses a whole script. On failure returns false and describes the first bad spot in error
 // (for example "unknown key name {Foo} at offset 3").
 bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>* steps, std::string* error);
 
 // The raw events of one step, in the order a keyboard sends them: held modifiers down, the key
-// down and up, the modifiers up in reverse order. A wait has no events.
+// down and up, the modifiers up in reverse order. A wait and a window command have no events.
 std::vector<KeyEvent> ExpandStep(const ScriptStep& step);
 
 // A raw event stream written back as a key script, so that keys the engine injects can be shown

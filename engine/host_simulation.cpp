@@ -70,6 +70,11 @@ void SimulatedHost::Run(const ScriptStep& step) {
     now_ += step.waitMilliseconds;
     return;
   }
+  if (step.kind == ScriptStepKind::WindowCommand) {
+    session_->RunWindowCommand(step.command, step.commandA, step.commandB);
+    DeliverInjections(TakeNotices(), 0);
+    return;
+  }
   for (const KeyEvent& event : ExpandStep(step)) Deliver(event);
 }
 
@@ -86,6 +91,13 @@ bool SimulatedHost::DeliverOne(const KeyEvent& event, int depth) {
   keyboard_.Apply(event);
   modifiers_ = keyboard_.Modifiers();
   const bool taken = session_->HandleKey(event, modifiers_, now_);
+  const auto injections = TakeNotices();
+  if (!taken) ApplicationReceives(event);
+  DeliverInjections(injections, depth);
+  return taken;
+}
+
+std::vector<std::vector<KeyEvent>> SimulatedHost::TakeNotices() {
   std::vector<std::vector<KeyEvent>> injections;
   for (const Notice& notice : session_->Notices()) {
     if (notice.kind == NoticeKind::Result) {
@@ -95,8 +107,12 @@ bool SimulatedHost::DeliverOne(const KeyEvent& event, int depth) {
       for (const auto& key : session_->NoticeKeys(notice)) keys.push_back(InjectedEvent(key));
     }
   }
-  if (!taken) ApplicationReceives(event);
-  if (depth >= kMaxInjectionDepth) return taken;
+  return injections;
+}
+
+void SimulatedHost::DeliverInjections(const std::vector<std::vector<KeyEvent>>& injections,
+                                      int depth) {
+  if (depth >= kMaxInjectionDepth) return;
   for (const auto& keys : injections) {
     std::vector<KeyEvent> reached;
     for (const KeyEvent& key : keys) {
@@ -104,7 +120,6 @@ bool SimulatedHost::DeliverOne(const KeyEvent& event, int depth) {
     }
     if (!reached.empty() && observer_) observer_(reached);
   }
-  return taken;
 }
 
 void SimulatedHost::ApplicationReceives(const KeyEvent& event) {

@@ -66,7 +66,8 @@ class SimulatedHost {
   uint64_t Now() const { return now_; }
   const ModifierState& Modifiers() const { return modifiers_; }
 
-  // One step of a key script with everything it causes, injected keys included.
+  // One step of a key script with everything it causes, injected keys included. A window
+  // command goes to the session as a click in the module's windows would.
   void Run(const ScriptStep& step);
   // Parses and runs a whole script; false (and nothing typed) when it does not parse.
   bool RunScript(std::string_view script, std::string* error);
@@ -76,6 +77,10 @@ class SimulatedHost {
  private:
   // Returns whether the session took the key.
   bool DeliverOne(const KeyEvent& event, int depth);
+  // Applies the result texts of the session's last entry call to the edit control and returns
+  // the keys it asked to inject, one list per notice.
+  std::vector<std::vector<KeyEvent>> TakeNotices();
+  void DeliverInjections(const std::vector<std::vector<KeyEvent>>& injections, int depth);
   void ApplicationReceives(const KeyEvent& event);
 
   RecordingDesktop ownDesktop_;

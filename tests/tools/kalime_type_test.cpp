@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -259,6 +260,67 @@ TEST_F(Kalime, PhraseCommandsWithAFixedClockAClipboardAndInjectedKeys) {
     EXPECT_NE(bad.err.find(now), std::string::npos) << bad.err;
     EXPECT_TRUE(bad.out.empty()) << bad.out;
   }
+}
+
+TEST_F(Kalime, WindowCommandsAndTheCandidateMenuActAsTheModulesWindows) {
+  // Entry information of slot 2, 我 moved down, the selection (now 窝) deleted, a click on the
+  // first candidate.
+  const Outcome run =
+      Exec({"type", "--data", data_, "wo{Menu:8:2}{Menu:2:1}{Menu:7}{Command:18:1}"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = run.Lines();
+  ASSERT_EQ(lines.size(), 7u) << run.out;
+  EXPECT_NE(lines[2].find("\"key\":\"{Menu:8:2}\""), std::string::npos) << lines[2];
+  const std::string info = EventsOf(lines[2]);
+  EXPECT_NE(info.find("\"caption\":\"\xE8\xAF\x8D\xE6\x9D\xA1\xE4\xBF\xA1\xE6\x81\xAF - "
+                      "\xE7\xAA\x9D\",\"buttons\":\"ok\",\"icon\":\"information\""),
+            std::string::npos)
+      << info;  // 词条信息 - 窝
+  EXPECT_NE(lines[3].find("\"candidates\":[{\"text\":\"\xE7\xAA\x9D\",\"hint\":\"\",\"kind\":33},"
+                          "{\"text\":\"\xE6\x88\x91\""),
+            std::string::npos)
+      << lines[3];
+  EXPECT_NE(lines[4].find("\"candidates\":[{\"text\":\"\xE6\x88\x91\",\"hint\":\"\",\"kind\":33}]"),
+            std::string::npos)
+      << lines[4];
+  EXPECT_EQ(lines[6], "{\"text\":\"\xE6\x88\x91\",\"caret\":1}");
+
+  // A plain command: English punctuation on, so the comma stays ASCII.
+  const Outcome punctuation = Exec({"type", "--data", data_, "{Command:8195},"});
+  ASSERT_EQ(punctuation.status, 0) << punctuation.err;
+  EXPECT_EQ(punctuation.Lines().back(), "{\"text\":\",\",\"caret\":1}");
+
+  for (const char* bad : {"{Menu:10}", "{Menu:0}", "{Menu:1:11}", "{Menu:x}", "{Command:}",
+                          "{Command:-1}", "{Command:1:2:3:4}", "{Command:5x}"}) {
+    const Outcome failed = Exec({"type", "--data", data_, std::string("wo") + bad});
+    EXPECT_EQ(failed.status, 2) << bad;
+    EXPECT_TRUE(failed.out.empty()) << failed.out;
+    EXPECT_NE(failed.err.find(bad), std::string::npos) << failed.err;
+  }
+}
+
+TEST_F(Kalime, ReadFileTakesAnsiTextAsGbk) {
+  // readfile( reads from the documents folder; 中 in GBK is D6 D0.
+  std::ofstream(dir_ / "rf.txt", std::ios::binary) << "$klcmd(rf,readfile(g.txt))\trf\n";
+  const std::string data = (dir_ / "rf").string();
+  ASSERT_EQ(Exec({"init", data, "--table", (dir_ / "rf.txt").string()}).status, 0);
+  fs::create_directories(dir_ / "home" / "Documents");
+  std::ofstream(dir_ / "home" / "Documents" / "g.txt", std::ios::binary) << "\xD6\xD0"
+                                                                            "a";
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  setenv("HOME", (dir_ / "home").c_str(), 1);
+  const Outcome run = Exec({"type", "--data", data, "rf "});
+  if (home) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.Lines().back(),
+            "{\"text\":\"\xE4\xB8\xAD"
+            "a\",\"caret\":2}")
+      << run.out;
 }
 
 TEST_F(Kalime, WaitsPrintNoLineAndChordsReachTheInputMethod) {

@@ -332,6 +332,7 @@ int RunShell(int argc, char** argv) {
     std::fprintf(stderr, "kalime shell: %s\n", error.c_str());
     return 1;
   }
+  kal::tools::InstallFileDecoders();
   // The shell works on the folder itself: what it learns stays, as it would for a user.
   const kal::engine::ContextLocation location = kal::tools::LocationFor(data);
   SimulatedHost host(&location, &desktop);

@@ -39,7 +39,14 @@ int Usage() {
       "         {NumAdd} {NumSub} {NumMul} {NumDiv} {NumDecimal}; a modifier alone is a tap:\n"
       "         {Shift} {LShift} {RShift} {Ctrl} {LCtrl} {RCtrl} {Alt} {LAlt} {RAlt}; chords:\n"
       "         {Ctrl+Space} {Shift+Space} {Ctrl+.} {Ctrl+Shift+a}; {Wait:600} advances the\n"
-      "         clock by 600 ms; {{ and }} type braces\n",
+      "         clock by 600 ms; {{ and }} type braces;\n"
+      "         {Command:N}, {Command:N:A}, {Command:N:A:B} send window command N with\n"
+      "         arguments A and B (0 when left out) as the module's windows do, e.g.\n"
+      "         {Command:259} English mode, {Command:18:2} a click on candidate 2;\n"
+      "         {Menu:ITEM} or {Menu:ITEM:SLOT} is the candidate menu (command 514) on page\n"
+      "         slot 1..10 (0 or left out: the selected candidate): 1 up, 2 down, 3 group\n"
+      "         top, 4 group bottom, 5 pin, 6 secondary, 7 delete, 8 entry information,\n"
+      "         9 web dictionary\n",
       stderr);
   return 2;
 }
@@ -129,6 +136,7 @@ int RunType(int argc, char** argv) {
     return Fail(2, error);
   }
 
+  kal::tools::InstallFileDecoders();
   kal::engine::ContextLocation location = kal::tools::LocationFor(copy.Path());
   // Programs and help files are looked for in the folder given, not in the copy, so that the
   // paths in shell events are the ones the user knows (and the same on every run).

@@ -6,16 +6,20 @@
 #include <random>
 #include <system_error>
 
+#include "engine/clipboard_file_decoders.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 #include "platform/text.h"
 #include "settings/settings_container.h"
 #include "settings/text_settings.h"
+#include "tabletools/gbk.h"
 #include "tools/kalime/json_out.h"
 
 namespace kal::tools {
 
 namespace fs = std::filesystem;
+
+void InstallFileDecoders() { engine::SetAnsiDecoder(&tabletools::DecodeGbk); }
 
 fs::path DefaultDataFolder() {
   std::error_code ec;

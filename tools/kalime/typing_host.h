@@ -13,6 +13,10 @@
 
 namespace kal::tools {
 
+// Installs the decoders the engine leaves to its host: "readfile(" reads ANSI text files as GBK,
+// the code page of the tables this tool reads. Call once before typing.
+void InstallFileDecoders();
+
 // The data folder the build makes ("default-data" beside the tools folder of this binary).
 std::filesystem::path DefaultDataFolder();
 
