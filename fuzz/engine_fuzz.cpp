@@ -305,6 +305,11 @@ const Fixture& TheFixture() {
     std::string pattern = std::string(shm) + "/kal_engine_fuzz_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) abort();
     f.root = pattern;
+    static const std::string root = pattern;
+    atexit([] {
+      std::error_code ignored;
+      fs::remove_all(root, ignored);
+    });
     f.data = f.root / "data";
     fs::create_directories(f.data);
     fs::create_directories(f.root / "Documents");
