@@ -21,7 +21,7 @@
 #include "bench/support/allocation_counter.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/output_conversion.h"
+#include "engine/lookup/output_conversion.h"
 #include "platform/files.h"
 #include "store/code_table.h"
 #include "store/record_ops.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/association.h"
-#include "engine/guide_mode.h"
-#include "engine/punctuation.h"
+#include "engine/commit/punctuation.h"
+#include "engine/modes/association.h"
+#include "engine/modes/guide_mode.h"
 
 namespace kal::platform {
 class Desktop;

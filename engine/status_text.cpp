@@ -3,7 +3,7 @@
 
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/output_conversion.h"
+#include "engine/lookup/output_conversion.h"
 #include "store/table_layout.h"
 
 namespace kal::engine {

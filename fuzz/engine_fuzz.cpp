@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "engine/context_resources.h"
-#include "engine/host_key_script.h"
-#include "engine/host_simulation.h"
 #include "engine/input_context.h"
+#include "host/sim/host_key_script.h"
+#include "host/sim/host_simulation.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/text.h"

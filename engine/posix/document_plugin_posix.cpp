@@ -1,4 +1,4 @@
-#include "engine/document_plugin.h"
+#include "engine/commands/document_plugin.h"
 
 namespace kal::engine {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/document_plugin.h"
+#include "engine/commands/document_plugin.h"
 
 namespace kal::engine {
 

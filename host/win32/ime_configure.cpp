@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/input_context.h"
-#include "platform/imm_api.h"
+#include "host/win32/imm_api.h"
 #include "platform/win32/wide.h"
 #include "settings/install_locations.h"
 

@@ -2,8 +2,8 @@
 #include <cwchar>
 
 #include "host/win32/imc_blocks.h"
+#include "host/win32/imm_api.h"
 #include "host/win32/ui_class.h"
-#include "platform/imm_api.h"
 
 extern "C" BOOL WINAPI ImeInquire(LPIMEINFO info, LPWSTR uiClass, DWORD /*systemInfoFlags*/) {
   if (!info || !uiClass) return FALSE;

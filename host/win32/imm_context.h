@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/host_session.h"
-#include "platform/imm_api.h"
+#include "host/host_session.h"
+#include "host/win32/imm_api.h"
 
 namespace kal::host::win32 {
 

@@ -4,10 +4,10 @@
 #include "host/win32/caret_position.h"
 #include "host/win32/hot_keys.h"
 #include "host/win32/imc_lock.h"
+#include "host/win32/imm_api.h"
 #include "host/win32/imm_context.h"
 #include "host/win32/module_windows.h"
 #include "host/win32/notice_delivery.h"
-#include "platform/imm_api.h"
 #include "settings/settings_layout.h"
 
 namespace kal::host::win32 {

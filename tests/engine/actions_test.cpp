@@ -1,5 +1,5 @@
 // RunKeyAction's order and effects, the numbered window commands, the status text.
-#include "engine/soft_keyboard_state.h"
+#include "engine/modes/soft_keyboard_state.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {

@@ -1,6 +1,6 @@
 // Association after a commit (sysl.kmg) and smart association from the guide library.
 #include "tests/engine/association_fixture.h"
-#include "tests/engine/host_session_fixture.h"
+#include "tests/host/host_session_fixture.h"
 
 namespace kal::engine::test {
 namespace {

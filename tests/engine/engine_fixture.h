@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/candidate_list.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/lookup/candidate_list.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/text.h"

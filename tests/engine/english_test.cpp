@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "tests/engine/association_fixture.h"
-#include "tests/engine/host_session_fixture.h"
+#include "tests/host/host_session_fixture.h"
 
 namespace kal::engine::test {
 namespace {

@@ -2,7 +2,7 @@
 // multi-step text behind the guide position, and the special entries that replace output.
 #include <filesystem>
 
-#include "engine/guide_mode.h"
+#include "engine/modes/guide_mode.h"
 #include "store/search.h"
 #include "tests/engine/association_fixture.h"
 

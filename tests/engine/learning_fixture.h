@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/learning.h"
+#include "engine/learning/learning.h"
 #include "store/search.h"
 #include "tests/engine/engine_fixture.h"
 

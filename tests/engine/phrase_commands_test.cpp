@@ -1,11 +1,11 @@
 // Phrase commands through the engine: what the page shows, what choosing a slot commits, and the
 // effects of the command words on the desktop, the live settings and the modes.
-#include "engine/phrase_commands.h"
+#include "engine/commands/phrase_commands.h"
 
 #include <cstdlib>
 
-#include "engine/phrase_clock.h"
-#include "engine/soft_keyboard_state.h"
+#include "engine/commands/phrase_clock.h"
+#include "engine/modes/soft_keyboard_state.h"
 #include "settings/settings_layout.h"
 #include "tests/engine/engine_fixture.h"
 

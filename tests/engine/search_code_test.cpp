@@ -2,7 +2,7 @@
 // code; admission by scheme and scope; the prefix tests.
 #include <cstring>
 
-#include "engine/candidate_search.h"
+#include "engine/lookup/candidate_search.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {

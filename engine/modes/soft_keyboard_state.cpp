@@ -1,0 +1,30 @@
+#include "engine/modes/soft_keyboard_state.h"
+
+#include "engine/input_context.h"
+
+namespace kal::engine {
+
+namespace {
+// The last layout used, one per host kind, for the whole process (the soft keyboard is shown
+// only for the focused context of a process).
+int lastLayoutImm = 1;
+int lastLayoutTsf = 1;
+}  // namespace
+
+void SetSoftKeyboardLayout(InputContext& context, int layout, bool explicitFlag) {
+  int& last = context.tsfHost ? lastLayoutTsf : lastLayoutImm;
+  if (layout < 0 || (layout == 0 && !explicitFlag)) {
+    layout = (context.modes & kModeSoftKeyboard) ? 0 : last;
+  }
+  if (layout >= 1 && layout <= kSoftKeyboardLayouts) {
+    context.modes |= kModeSoftKeyboard;
+    context.softKeyboardLayout = layout;
+    last = layout;
+  } else {
+    context.modes &= ~kModeSoftKeyboard;
+    context.softKeyboardLayout = 0;
+  }
+  if (context.host) context.host->WindowsChanged(context);
+}
+
+}  // namespace kal::engine
