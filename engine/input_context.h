@@ -319,7 +319,6 @@ void BuildCompositionText(InputContext& context);
 bool TakesKeyInEnglish(const InputContext& context);
 // Injects n Backspaces and the marker key; the host commits lastOutput when the marker arrives.
 void EraseOutput(InputContext& context, int count);
-inline constexpr uint16_t kEraseMarkerKey = 0x07;
 
 // Tooltip text of the status window.
 std::u16string StatusSummaryText(const InputContext& context);

@@ -39,14 +39,14 @@ void EraseOutput(InputContext& context, int count) {
   keys.reserve(static_cast<size_t>(count > 0 ? count : 0) * 2 + 2);
   for (int i = 0; i < count; ++i) {
     platform::KeyStroke down;
-    down.virtualKey = 0x08;
+    down.virtualKey = platform::vk::kBackspace;
     platform::KeyStroke up = down;
     up.keyUp = true;
     keys.push_back(down);
     keys.push_back(up);
   }
   platform::KeyStroke marker;
-  marker.virtualKey = kEraseMarkerKey;
+  marker.virtualKey = platform::vk::kEraseMarker;
   platform::KeyStroke markerUp = marker;
   markerUp.keyUp = true;
   keys.push_back(marker);

@@ -7,7 +7,6 @@
 #include "engine/input_context.h"
 #include "engine/modes/association.h"
 #include "engine/text/text_buffer.h"
-#include "host/host_key_event.h"
 #include "platform/desktop.h"
 #include "settings/key_slot.h"
 
@@ -16,8 +15,6 @@ namespace kal::engine {
 namespace {
 
 namespace lo = settings::layout;
-
-constexpr uint16_t kLeftArrowScan = 0x4B;  // an extended key
 
 bool IsAsciiDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
@@ -52,12 +49,12 @@ void MoveCaretLeft(InputContext& context, int moves, bool shiftHeld) {
   if (moves <= 0 || context.desktop == nullptr) return;
   std::vector<platform::KeyStroke> keys;
   if (shiftHeld) {
-    keys.push_back({host::vk::kShift, host::scan::kLeftShift, true, false});
-    keys.push_back({host::vk::kShift, host::scan::kLeftShift, true, true});
+    keys.push_back({platform::vk::kShift, platform::scan::kLeftShift, true, false});
+    keys.push_back({platform::vk::kShift, platform::scan::kLeftShift, true, true});
   }
   for (int i = 0; i < moves; ++i) {
-    keys.push_back({host::vk::kLeft, kLeftArrowScan, false, true});
-    keys.push_back({host::vk::kLeft, kLeftArrowScan, true, true});
+    keys.push_back({platform::vk::kLeft, platform::scan::kLeftArrow, false, true});
+    keys.push_back({platform::vk::kLeft, platform::scan::kLeftArrow, true, true});
   }
   context.desktop->InjectKeys(keys);
 }

@@ -21,16 +21,13 @@ using namespace settings;  // key actions
 
 namespace {
 
-constexpr uint16_t kVkBackspace = 0x08;
-constexpr uint16_t kVkCapsLock = 0x14;
-
 bool Has(ActionCode action, ActionCode bits) { return (action & bits) != 0; }
 
 void TurnCapsLockOff(InputContext& context) {
   if (context.host == nullptr || context.desktop == nullptr) return;
   if (!context.host->IsCapsLockOn(context)) return;
   platform::KeyStroke down;
-  down.virtualKey = kVkCapsLock;
+  down.virtualKey = platform::vk::kCapsLock;
   platform::KeyStroke up = down;
   up.keyUp = true;
   context.desktop->InjectKeys({down, up});
@@ -281,7 +278,7 @@ ActionResult RunKeyAction(InputContext& context) {
         keys.reserve(static_cast<size_t>(context.lastOutputLength) * 2);
         for (int i = 0; i < context.lastOutputLength; ++i) {
           platform::KeyStroke down;
-          down.virtualKey = kVkBackspace;
+          down.virtualKey = platform::vk::kBackspace;
           platform::KeyStroke up = down;
           up.keyUp = true;
           keys.push_back(down);

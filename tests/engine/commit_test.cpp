@@ -148,7 +148,7 @@ TEST_F(CommitTest, EraseInjectsBackspacesAndTheMarker) {
   EXPECT_EQ(C().queued.text[0], u'.');
   ASSERT_EQ(desktop.injected.size(), 6u);
   EXPECT_EQ(desktop.CountDown(0x08), 2);
-  EXPECT_EQ(desktop.injected[4].virtualKey, kEraseMarkerKey);
+  EXPECT_EQ(desktop.injected[4].virtualKey, platform::vk::kEraseMarker);
   EXPECT_TRUE(desktop.injected[5].keyUp);
 }
 

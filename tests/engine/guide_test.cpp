@@ -303,7 +303,7 @@ TEST_F(GuideTest, ASpecialEntryNeverErasesMoreThanTheLastOutput) {
   C().candidates.entries[0].kind = kKindGuideSpecial;
   EXPECT_EQ(CommitCandidate(C(), 1, false, true).result, CommitResult::Swallowed);
   EXPECT_EQ(desktop.CountDown(0x08), 1);
-  EXPECT_EQ(desktop.CountDown(kEraseMarkerKey), 1);
+  EXPECT_EQ(desktop.CountDown(platform::vk::kEraseMarker), 1);
   EXPECT_TRUE(C().erasePending);
   EXPECT_EQ(LastOutput(), u"中国");
   EXPECT_EQ(C().codeLength, 0);
