@@ -5,7 +5,7 @@
 //   extern "C" int __cdecl lexhook_read(const wchar_t* documentPath, unsigned int* reserved);
 //
 // The library is loaded for the call and unloaded after it. Only Windows has the plug-in;
-// elsewhere the call does nothing.
+// elsewhere no such library loads and the call does nothing.
 #pragma once
 
 #include "platform/files.h"
