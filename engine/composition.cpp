@@ -120,12 +120,7 @@ void ResetComposition(InputContext& context) {
   context.commitKind = 0;
   context.commitLength = 0;
   context.commitText[0] = 0;
-  CandidateList& list = context.candidates;
-  list.count = 0;
-  list.pageFirst = 0;
-  list.pageLast = -1;
-  list.onPage = 0;
-  list.selection = 0;
+  context.candidates.Clear();
   context.association.englishKeyLength = 0;
   context.association.englishKey[0] = 0;
   ResetGuideCode(context);

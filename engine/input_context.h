@@ -138,6 +138,15 @@ struct CandidateList {
   int selection = 0;  // selected slot, 0-based
   PageSlot slots[kMaxPageSlots];
   Candidate entries[kMaxCandidates];
+
+  // No candidates and no page; the page size stays until the next page is built.
+  void Clear() {
+    count = 0;
+    pageFirst = 0;
+    pageLast = -1;
+    onPage = 0;
+    selection = 0;
+  }
 };
 
 // The key the host is delivering, set before it calls the engine.
@@ -148,6 +157,9 @@ struct PendingKey {
   uint16_t scanCode = 0;
   // The character the key types (keypad keys as U+FF0A..U+FF19), or a name starting with 键.
   char16_t text[kMaxKeyTextUnits + 1] = {};
+
+  // Whether the key types a character (and is not a named key such as "键Home").
+  bool TypesCharacter() const { return text[0] != 0 && text[0] != u'键'; }
 };
 
 // Things the engine tells the host while it runs. Every method has a neutral default, so a host

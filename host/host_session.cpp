@@ -644,10 +644,7 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
   return taken;
 }
 
-bool HostSession::KeyTypesCharacter() const {
-  const char16_t first = context_->pending.text[0];
-  return first != 0 && first != u'键';
-}
+bool HostSession::KeyTypesCharacter() const { return context_->pending.TypesCharacter(); }
 
 char16_t HostSession::KeyCharacter() const { return context_->pending.text[0]; }
 
@@ -871,11 +868,7 @@ void HostSession::ActOnNotCode() {
       const int cursor = c.cursor;
       c.cursor = c.codeLength;
       if (engine::InsertCodeChar(c)) {
-        c.candidates.count = 0;
-        c.candidates.onPage = 0;
-        c.candidates.pageFirst = 0;
-        c.candidates.pageLast = -1;
-        c.candidates.selection = 0;
+        c.candidates.Clear();
         engine::BuildCompositionText(c);
       } else {
         c.cursor = cursor;

@@ -20,12 +20,7 @@ namespace {
 // The typed code as the commit: without a leading temporary-English lead, keypad and control
 // units as their ASCII characters, full width when asked (not in temporary English).
 void TakeTypedCode(InputContext& context) {
-  int start = 0;
-  const uint8_t lead = Kme(context).EnglishLeadSlot();
-  if (lead != 0 && context.codeLength > 0) {
-    const auto first = settings::KeySlotFromChar(context.code[0]);
-    if (first && *first == lead) start = 1;
-  }
+  const int start = CodeStartsWithEnglishLead(context) ? 1 : 0;
   int n = 0;
   for (int i = start; i < context.codeLength && n < kMaxTextUnits; ++i) {
     char16_t unit = context.code[i];
@@ -47,11 +42,6 @@ bool IsAsciiLower(char16_t c) { return c >= u'a' && c <= u'z'; }
 // English mode, temporary English, or a code behind the temporary-English lead.
 bool InEnglishTyping(const InputContext& context) {
   return (context.modes & kModeEnglishAny) || InTemporaryEnglishCode(context);
-}
-
-bool PendingKeyTypesCharacter(const InputContext& context) {
-  const char16_t first = context.pending.text[0];
-  return first != 0 && first != u'键';
 }
 
 void SendKeyAgain(InputContext& context) {
@@ -167,7 +157,7 @@ CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, 
 
   // 7. Follow-ups.
   if (noFollowUp) return outcome;
-  const bool resend = slot == kSlotSelectedResend && !PendingKeyTypesCharacter(context);
+  const bool resend = slot == kSlotSelectedResend && !context.pending.TypesCharacter();
   if (slot != kSlotSelectedResend && (context.commitKind & kCommitText)) {
     const uint32_t keptKind = context.commitKind;
     const int found = AssociateAfterCommit(context);

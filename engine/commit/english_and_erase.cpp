@@ -14,7 +14,7 @@ using settings::kActionUndoInput;
 using settings::MakeActionCode;
 
 bool TakesKeyInEnglish(const InputContext& context) {
-  const bool typesCharacter = context.pending.text[0] != 0 && context.pending.text[0] != u'键';
+  const bool typesCharacter = context.pending.TypesCharacter();
   if (context.modes & kModeEnglish) {
     if (typesCharacter &&
         ((context.modes & kModeFullWidth) || !(context.modes & kModeEnglishPunctuation))) {

@@ -77,10 +77,7 @@ KeyClass ClassifyKeyChar(InputContext& context, char16_t ch) {
       if (context.codeLength == 1) {
         return list.count == 0 ? KeyClass::NotCode : KeyClass::CommitNow;
       }
-      context.candidates.count = 0;
-      context.candidates.onPage = 0;
-      context.candidates.pageLast = -1;
-      context.candidates.selection = 0;
+      context.candidates.Clear();
       return KeyClass::CommitNow;
     }
     const uint8_t last = packed[packedLength];

@@ -237,7 +237,7 @@ bool CandidateMenuCommand(InputContext& context, int command, int slot) {
 }
 
 bool DeleteCandidate(InputContext& context, int slot) {
-  if (context.resources == nullptr || InTemporaryEnglish(context)) return false;
+  if (context.resources == nullptr || InTemporaryEnglishCode(context)) return false;
   const int i = SlotCandidateIndex(context, slot);
   // English and association words can go too: their lookups skip deleted words.
   if (i < 0 || !ChangeFlags(context, i, kAllTables, MarkDeleted)) return false;

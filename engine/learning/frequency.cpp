@@ -5,6 +5,7 @@
 #include "engine/learning/learning_records.h"
 #include "engine/lookup/candidate_group.h"
 #include "engine/lookup/candidate_list.h"
+#include "engine/modes/association.h"
 
 namespace kal::engine {
 

@@ -81,17 +81,6 @@ int SlotCandidateIndex(const InputContext& context, int slot) {
   return index >= 0 && index < list.count ? index : -1;
 }
 
-bool CodeStartsWithEnglishLead(const InputContext& context) {
-  if (context.resources == nullptr || context.codeLength <= 0) return false;
-  const uint8_t lead = Kme(context).EnglishLeadSlot();
-  const auto first = settings::KeySlotFromChar(context.code[0]);
-  return lead != 0 && first && *first == lead;
-}
-
-bool InTemporaryEnglish(const InputContext& context) {
-  return (context.modes & kModeTempEnglish) || CodeStartsWithEnglishLead(context);
-}
-
 void ShowChangedList(InputContext& context) {
   if (!(context.modes & kModeAssociation)) {
     if (context.codeLength > 0) SearchCode(context);
@@ -106,16 +95,6 @@ void ShowChangedList(InputContext& context) {
   context.composition[1] = 0;
   context.compositionLength = 1;
   context.compositionCursor = 1;
-}
-
-void DropCandidates(InputContext& context) {
-  CandidateList& list = context.candidates;
-  list.count = 0;
-  list.onPage = 0;
-  list.pageFirst = 0;
-  list.pageLast = -1;
-  list.selection = 0;
-  context.hasRememberedFirst = false;
 }
 
 }  // namespace kal::engine

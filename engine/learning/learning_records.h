@@ -59,17 +59,9 @@ bool WriteFlags(const TableRecord& record, uint32_t flags);
 // List index of the candidate on page slot 1..10 (0: the selected slot), or -1.
 int SlotCandidateIndex(const InputContext& context, int slot);
 
-// The code starts with the temporary-English lead key.
-bool CodeStartsWithEnglishLead(const InputContext& context);
-// Temporary English: the mode is on or the code starts with its lead key.
-bool InTemporaryEnglish(const InputContext& context);
-
 // After a change of order values or flags, the list is built again so that it shows the change:
 // a new search of the code, or, while association is shown, a new association of the last
 // commit (the composition closes when none is left).
 void ShowChangedList(InputContext& context);
-
-// The candidate list no longer matches the tables (main.kmg was remapped): empty it.
-void DropCandidates(InputContext& context);
 
 }  // namespace kal::engine

@@ -12,6 +12,7 @@
 #include "engine/learning/learning.h"
 #include "engine/learning/learning_records.h"
 #include "engine/lookup/candidate_list.h"
+#include "engine/modes/association.h"
 #include "engine/text/text_buffer.h"
 #include "platform/text.h"
 #include "store/changes.h"
@@ -190,7 +191,7 @@ void AddBuiltWord(InputContext& context, const std::u16string& code, const std::
 
 void RecordCommit(InputContext& context, int candidateIndex) {
   if (context.resources == nullptr || (context.modes & kModeEnglishAny) ||
-      InTemporaryEnglish(context)) {
+      InTemporaryEnglishCode(context)) {
     return;
   }
   CandidateList& list = context.candidates;

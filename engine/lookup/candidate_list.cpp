@@ -194,11 +194,6 @@ int FillSlot(InputContext& context, int index, int slot) {
   return 1;
 }
 
-int CurrentPageSize(const InputContext& context) {
-  const int size = static_cast<int>(Ime(context).CandidateDisplayCount());
-  return size >= 1 && size <= kMaxPageSlots ? size : 5;
-}
-
 // Builds the page that starts with candidate first.
 void BuildPageFrom(InputContext& context, int first) {
   CandidateList& list = context.candidates;
@@ -218,6 +213,23 @@ void BuildPageFrom(InputContext& context, int first) {
 }
 
 }  // namespace
+
+int CurrentPageSize(const InputContext& context) {
+  const int size = static_cast<int>(Ime(context).CandidateDisplayCount());
+  return size >= 1 && size <= kMaxPageSlots ? size : 5;
+}
+
+void ClearCandidatesRememberingFirst(InputContext& context) {
+  CandidateList& list = context.candidates;
+  context.hasRememberedFirst = list.count > 0;
+  if (list.count > 0) context.rememberedFirst = list.entries[0];
+  list.Clear();
+}
+
+void DropCandidates(InputContext& context) {
+  context.candidates.Clear();
+  context.hasRememberedFirst = false;
+}
 
 void BuildFirstPage(InputContext& context) {
   CandidateList& list = context.candidates;

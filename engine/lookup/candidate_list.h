@@ -12,6 +12,13 @@ struct Candidate;
 // Merges duplicates (when "隐藏词条相同编码不同的后续候选" is on), sorts, and builds the first
 // page. Nothing is reordered for fewer than 2 candidates or a string-map first candidate.
 void OrderCandidates(InputContext& context);
+// "候选列表显示个数" when it is 1..10, else 5.
+int CurrentPageSize(const InputContext& context);
+// Empties the list, keeping its first candidate for the empty-code top commit.
+void ClearCandidatesRememberingFirst(InputContext& context);
+// Empties the list and forgets its first candidate: the records it points at are gone (a table
+// was remapped).
+void DropCandidates(InputContext& context);
 // Resets the page state and builds the first page without reordering.
 void BuildFirstPage(InputContext& context);
 // Build the following / preceding page; false (nothing changed) at either end.

@@ -115,13 +115,7 @@ SearchOutcome SearchCode(InputContext& context) {
 
   CandidateList& list = context.candidates;
   // 1. Remember the first candidate for the empty-code top commit, then empty the list.
-  context.hasRememberedFirst = list.count > 0;
-  if (list.count > 0) context.rememberedFirst = list.entries[0];
-  list.count = 0;
-  list.pageFirst = 0;
-  list.pageLast = -1;
-  list.onPage = 0;
-  list.selection = 0;
+  ClearCandidatesRememberingFirst(context);
 
   if (context.codeLength == 0) {
     BuildCompositionText(context);

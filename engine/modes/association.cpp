@@ -25,14 +25,6 @@ bool StartsWith(std::span<const uint8_t> word, std::span<const uint8_t> key) {
 
 }  // namespace
 
-bool InTemporaryEnglishCode(const InputContext& context) {
-  if (context.modes & kModeTempEnglish) return true;
-  if (context.resources == nullptr || context.codeLength <= 0) return false;
-  const uint8_t lead = Kme(context).EnglishLeadSlot();
-  const auto first = settings::KeySlotFromChar(context.code[0]);
-  return lead != 0 && first && *first == lead;
-}
-
 int AssociateAfterCommit(InputContext& context) {
   if (context.resources == nullptr) return 0;
   const store::CodeTable* sysl = context.resources->store.sysl.get();

@@ -61,6 +61,8 @@ int EnglishKeyClass(InputContext& context);
 void LoadFollowLists(InputContext& context, const char16_t* text, int length);
 void AddSmartAssociation(InputContext& context, const uint8_t* key, int keyLength);
 
+// The code starts with the temporary-English lead key.
+bool CodeStartsWithEnglishLead(const InputContext& context);
 // Whether the code starts with the temporary-English lead or temporary English is on.
 bool InTemporaryEnglishCode(const InputContext& context);
 

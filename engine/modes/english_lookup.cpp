@@ -26,17 +26,6 @@ uint8_t SlotOf(char16_t c) {
   return slot ? *slot : 0;
 }
 
-void EmptyList(InputContext& context) {
-  CandidateList& list = context.candidates;
-  context.hasRememberedFirst = list.count > 0;
-  if (list.count > 0) context.rememberedFirst = list.entries[0];
-  list.count = 0;
-  list.pageFirst = 0;
-  list.pageLast = -1;
-  list.onPage = 0;
-  list.selection = 0;
-}
-
 }  // namespace
 
 int EnglishWordStart(const InputContext& context) {
@@ -77,15 +66,10 @@ bool AddWords(InputContext& context, const store::CodeTable& engl, store::Key ke
   return true;
 }
 
-int PageSize(const InputContext& context) {
-  const int size = static_cast<int>(Ime(context).CandidateDisplayCount());
-  return size >= 1 && size <= kMaxPageSlots ? size : 5;
-}
-
 }  // namespace
 
 SearchOutcome EnglishLookup(InputContext& context) {
-  EmptyList(context);
+  ClearCandidatesRememberingFirst(context);
   context.association.englishKeyLength = 0;
   context.association.englishKey[0] = 0;
   const store::CodeTable* engl =
@@ -119,7 +103,7 @@ SearchOutcome EnglishLookup(InputContext& context) {
 
 int EnglishKeyClass(InputContext& context) {
   const char16_t ch = context.pending.text[0];
-  const bool typesCharacter = ch != 0 && ch != u'键';
+  const bool typesCharacter = context.pending.TypesCharacter();
   const bool single = typesCharacter && context.pending.text[1] == 0;
   if (single && IsAsciiLetter(ch)) return static_cast<int>(KeyClass::Code);
   if (context.codeLength == 0) return static_cast<int>(KeyClass::CommitWithKey);
@@ -143,7 +127,7 @@ int EnglishKeyClass(InputContext& context) {
   }
   const int value = ch >= 0xFF10 ? ch - 0xFF10 : ch - u'0';
   const unsigned slot = value == 0 ? 10u : static_cast<unsigned>(value);
-  if (static_cast<int>(slot) <= PageSize(context)) {
+  if (static_cast<int>(slot) <= CurrentPageSize(context)) {
     context.pending.actionLow =
         static_cast<uint32_t>(settings::WithActionIndex(settings::kActionCommit, slot));
     context.pending.actionHigh = 0;

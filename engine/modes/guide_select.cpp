@@ -64,16 +64,6 @@ char16_t InitialOf(const InputContext& context, char16_t character) {
   return initial > 0x20 && initial < 0x7F ? static_cast<char16_t>(initial) : 0;
 }
 
-void DropCandidates(InputContext& context) {
-  CandidateList& list = context.candidates;
-  list.count = 0;
-  list.onPage = 0;
-  list.pageFirst = 0;
-  list.pageLast = -1;
-  list.selection = 0;
-  context.hasRememberedFirst = false;
-}
-
 // Adds the pair to main.kmg as a user word unless it is there already.
 void SavePair(InputContext& context, const char16_t* code, int codeLength) {
   store::CodeTable* main = context.resources->store.main.get();

@@ -10,6 +10,7 @@
 #include "engine/modes/association.h"
 #include "engine/text/number_forms.h"
 #include "engine/text/text_buffer.h"
+#include "settings/key_slot.h"
 #include "store/table_layout.h"
 
 namespace kal::engine {
@@ -18,14 +19,6 @@ namespace {
 
 static_assert(kNumberFormSlots == kMaxNumberForms);
 constexpr uint32_t kFirstFormPriority = 0xEEEEEE;
-
-void EmptyList(CandidateList& list) {
-  list.count = 0;
-  list.pageFirst = 0;
-  list.pageLast = -1;
-  list.onPage = 0;
-  list.selection = 0;
-}
 
 // A digit or full stop of the number (keypad keys as their ASCII forms); 0 for anything else.
 char16_t NumberUnit(char16_t unit) {
@@ -61,12 +54,18 @@ int OfferForms(InputContext& context, std::u16string_view number) {
   return context.candidates.count;
 }
 
-int PageSize(const InputContext& context) {
-  const int size = static_cast<int>(Ime(context).CandidateDisplayCount());
-  return size >= 1 && size <= kMaxPageSlots ? size : 5;
+}  // namespace
+
+bool CodeStartsWithEnglishLead(const InputContext& context) {
+  if (context.resources == nullptr || context.codeLength <= 0) return false;
+  const uint8_t lead = Kme(context).EnglishLeadSlot();
+  const auto first = settings::KeySlotFromChar(context.code[0]);
+  return lead != 0 && first && *first == lead;
 }
 
-}  // namespace
+bool InTemporaryEnglishCode(const InputContext& context) {
+  return (context.modes & kModeTempEnglish) || CodeStartsWithEnglishLead(context);
+}
 
 bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome) {
   if (context.resources == nullptr || context.codeLength <= 1) return false;
@@ -96,12 +95,13 @@ bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome) {
   }
   const std::u16string_view numberText(number, static_cast<size_t>(numberLength));
 
-  EmptyList(list);
+  list.Clear();
   context.modes &= ~(kModeTempEnglishNumbers | kModeTempEnglishWord);
   if (pick >= 0) {
     const int count = OfferForms(context, numberText);
     const int first = shownFirst >= 0 && shownFirst < count ? shownFirst : 0;
-    const int onPage = count - first < PageSize(context) ? count - first : PageSize(context);
+    const int onPage =
+        count - first < CurrentPageSize(context) ? count - first : CurrentPageSize(context);
     if (pick < onPage) {
       list.entries[0] = list.entries[first + pick];
       list.count = 1;
@@ -113,7 +113,7 @@ bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome) {
       return true;
     }
     // A letter beyond the page ends the number like any other character.
-    EmptyList(list);
+    list.Clear();
     numberTyped = false;
   }
   context.association.numberTyped = numberTyped;
