@@ -19,6 +19,7 @@
 #include "bench/support/allocation_counter.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/lookup/lookup.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "settings/default_settings.h"

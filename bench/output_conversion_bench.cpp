@@ -21,6 +21,8 @@
 #include "bench/support/allocation_counter.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "engine/lookup/output_conversion.h"
 #include "platform/files.h"
 #include "store/code_table.h"

@@ -1,8 +1,9 @@
 // The code buffer and its display: inserting, editing, resetting, and the composition text.
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/modes/association.h"
+#include "engine/lookup/lookup.h"
 #include "engine/modes/guide_mode.h"
+#include "engine/modes/modes.h"
 #include "engine/text/text_buffer.h"
 #include "settings/field_access.h"
 #include "settings/key_slot.h"

@@ -28,6 +28,7 @@
 
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/keys/keys.h"
 #include "host/sim/host_key_script.h"
 #include "host/sim/host_simulation.h"
 #include "platform/desktop.h"

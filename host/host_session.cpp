@@ -6,9 +6,12 @@
 #include <cstring>
 
 #include "engine/commands/phrase_commands.h"
+#include "engine/commit/commit.h"
 #include "engine/commit/punctuation.h"
 #include "engine/context_resources.h"
-#include "engine/modes/association.h"
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
+#include "engine/modes/modes.h"
 #include "engine/text/punctuation_text.h"
 #include "settings/key_names.h"
 #include "settings/key_slot.h"

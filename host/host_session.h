@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/input_context.h"
+#include "engine/keys/keys.h"
 #include "host/host_key_event.h"
 #include "platform/desktop.h"
 

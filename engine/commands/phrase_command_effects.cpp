@@ -10,6 +10,7 @@
 #include "engine/commands/document_plugin.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/keys/keys.h"
 #include "engine/lookup/output_conversion.h"
 #include "platform/desktop.h"
 #include "platform/files.h"

@@ -11,7 +11,7 @@
 #include "engine/commands/phrase_macros.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/lookup/candidate_list.h"
+#include "engine/lookup/lookup.h"
 #include "engine/text/text_buffer.h"
 #include "platform/desktop.h"
 

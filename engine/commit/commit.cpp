@@ -1,4 +1,6 @@
 // Committing: from a page slot (or the typed code) through the commit buffer to the application.
+#include "engine/commit/commit.h"
+
 #include <vector>
 
 #include "engine/commands/phrase_commands.h"
@@ -6,9 +8,9 @@
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
 #include "engine/learning/learning.h"
-#include "engine/lookup/candidate_list.h"
-#include "engine/modes/association.h"
+#include "engine/lookup/lookup.h"
 #include "engine/modes/guide_mode.h"
+#include "engine/modes/modes.h"
 #include "engine/text/text_buffer.h"
 #include "platform/desktop.h"
 #include "settings/key_slot.h"

@@ -3,8 +3,8 @@
 
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/lookup/candidate_list.h"
 #include "engine/lookup/candidate_search.h"
+#include "engine/lookup/lookup.h"
 #include "settings/key_slot.h"
 
 namespace kal::engine {

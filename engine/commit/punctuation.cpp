@@ -3,9 +3,10 @@
 
 #include <vector>
 
+#include "engine/commit/commit.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/modes/association.h"
+#include "engine/modes/modes.h"
 #include "engine/text/text_buffer.h"
 #include "platform/desktop.h"
 #include "settings/key_slot.h"

@@ -3,13 +3,15 @@
 #include <vector>
 
 #include "engine/commands/config_program.h"
+#include "engine/commit/commit.h"
 #include "engine/commit/punctuation.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/keys/keys.h"
 #include "engine/learning/learning.h"
-#include "engine/lookup/candidate_list.h"
+#include "engine/lookup/lookup.h"
 #include "engine/lookup/output_conversion.h"
-#include "engine/modes/soft_keyboard_state.h"
+#include "engine/modes/modes.h"
 #include "engine/text/text_buffer.h"
 #include "platform/desktop.h"
 #include "settings/key_code.h"

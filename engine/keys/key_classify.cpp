@@ -1,6 +1,7 @@
 // ClassifyKeyChar: whether a character key is a code key, an action, or commits.
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/keys/keys.h"
 #include "engine/lookup/candidate_search.h"
 #include "engine/modes/guide_mode.h"
 #include "settings/key_slot.h"

@@ -3,9 +3,11 @@
 #include "engine/commit/punctuation.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/keys/keys.h"
 #include "engine/learning/learning.h"
+#include "engine/lookup/lookup.h"
 #include "engine/lookup/output_conversion.h"
-#include "engine/modes/soft_keyboard_state.h"
+#include "engine/modes/modes.h"
 #include "settings/key_code.h"
 
 namespace kal::engine {

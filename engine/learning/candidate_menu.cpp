@@ -9,7 +9,7 @@
 #include "engine/learning/learning.h"
 #include "engine/learning/learning_records.h"
 #include "engine/lookup/candidate_group.h"
-#include "engine/lookup/candidate_list.h"
+#include "engine/lookup/lookup.h"
 #include "platform/desktop.h"
 #include "platform/text.h"
 #include "store/changes.h"

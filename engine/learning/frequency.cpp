@@ -4,8 +4,8 @@
 #include "engine/learning/learning.h"
 #include "engine/learning/learning_records.h"
 #include "engine/lookup/candidate_group.h"
-#include "engine/lookup/candidate_list.h"
-#include "engine/modes/association.h"
+#include "engine/lookup/lookup.h"
+#include "engine/modes/modes.h"
 
 namespace kal::engine {
 

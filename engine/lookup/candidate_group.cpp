@@ -1,7 +1,7 @@
 #include "engine/lookup/candidate_group.h"
 
 #include "engine/input_context.h"
-#include "engine/lookup/candidate_list.h"
+#include "engine/lookup/lookup.h"
 #include "store/table_layout.h"
 
 namespace kal::engine {

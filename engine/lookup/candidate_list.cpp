@@ -1,12 +1,11 @@
 // Ordering, merging and paging of the candidate list, and the display texts of a page.
-#include "engine/lookup/candidate_list.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "engine/commands/phrase_commands.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/lookup/lookup.h"
 #include "engine/lookup/output_conversion.h"
 #include "engine/text/text_buffer.h"
 #include "store/record_ops.h"

@@ -8,7 +8,7 @@
 #include "engine/commands/phrase_commands.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/lookup/candidate_list.h"
+#include "engine/lookup/lookup.h"
 #include "engine/text/text_buffer.h"
 #include "settings/settings_layout.h"
 #include "store/search.h"

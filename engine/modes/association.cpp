@@ -1,12 +1,11 @@
 // Association after a commit: the words of sysl.kmg that continue what was just committed.
-#include "engine/modes/association.h"
-
 #include <cstring>
 
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/lookup/candidate_list.h"
 #include "engine/lookup/candidate_search.h"
+#include "engine/lookup/lookup.h"
+#include "engine/modes/modes.h"
 #include "settings/key_slot.h"
 #include "store/search.h"
 

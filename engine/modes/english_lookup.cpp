@@ -3,9 +3,10 @@
 
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/lookup/candidate_list.h"
+#include "engine/keys/keys.h"
 #include "engine/lookup/candidate_search.h"
-#include "engine/modes/association.h"
+#include "engine/lookup/lookup.h"
+#include "engine/modes/modes.h"
 #include "settings/key_code.h"
 #include "settings/key_slot.h"
 #include "store/search.h"

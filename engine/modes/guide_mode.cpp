@@ -3,7 +3,8 @@
 
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/modes/association.h"
+#include "engine/lookup/lookup.h"
+#include "engine/modes/modes.h"
 #include "engine/text/text_buffer.h"
 #include "platform/text.h"
 

@@ -2,11 +2,12 @@
 // behind the guide position, and the guide's special entries that replace earlier output.
 #include <algorithm>
 
+#include "engine/commit/commit.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/lookup/candidate_list.h"
-#include "engine/modes/association.h"
+#include "engine/lookup/lookup.h"
 #include "engine/modes/guide_mode.h"
+#include "engine/modes/modes.h"
 #include "engine/text/text_buffer.h"
 #include "store/changes.h"
 #include "store/search.h"

@@ -7,8 +7,8 @@
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
 #include "engine/lookup/candidate_search.h"
-#include "engine/modes/association.h"
 #include "engine/modes/guide_mode.h"
+#include "engine/modes/modes.h"
 #include "engine/text/text_buffer.h"
 #include "store/search.h"
 

@@ -1,6 +1,5 @@
-#include "engine/modes/soft_keyboard_state.h"
-
 #include "engine/input_context.h"
+#include "engine/modes/modes.h"
 
 namespace kal::engine {
 

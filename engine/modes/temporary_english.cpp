@@ -5,9 +5,9 @@
 
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/lookup/candidate_list.h"
 #include "engine/lookup/candidate_search.h"
-#include "engine/modes/association.h"
+#include "engine/lookup/lookup.h"
+#include "engine/modes/modes.h"
 #include "engine/text/number_forms.h"
 #include "engine/text/text_buffer.h"
 #include "settings/key_slot.h"

@@ -1,5 +1,7 @@
 #include "host/sim/host_simulation.h"
 
+#include "engine/keys/keys.h"
+
 namespace kal::host {
 
 namespace {

@@ -1,5 +1,6 @@
 // RunKeyAction's order and effects, the numbered window commands, the status text.
-#include "engine/modes/soft_keyboard_state.h"
+#include "engine/keys/keys.h"
+#include "engine/modes/modes.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {

@@ -1,4 +1,5 @@
 // ClassifyKeyChar: the outcome of every kind of character key, with and without a code.
+#include "engine/keys/keys.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {

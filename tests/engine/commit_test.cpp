@@ -1,4 +1,8 @@
 // Committing candidates by slot, undo and repeat, and the English-mode key test.
+#include "engine/commit/commit.h"
+
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {

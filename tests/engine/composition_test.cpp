@@ -1,4 +1,6 @@
 // The code buffer, its display, ordering and merging, and paging.
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {

@@ -12,7 +12,8 @@
 
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/lookup/candidate_list.h"
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/text.h"

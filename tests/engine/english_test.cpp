@@ -2,6 +2,9 @@
 // with its number forms, and a capital letter that starts temporary English.
 #include <filesystem>
 
+#include "engine/commit/commit.h"
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "tests/engine/association_fixture.h"
 #include "tests/host/host_session_fixture.h"
 

@@ -2,6 +2,9 @@
 // multi-step text behind the guide position, and the special entries that replace output.
 #include <filesystem>
 
+#include "engine/commit/commit.h"
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "engine/modes/guide_mode.h"
 #include "store/search.h"
 #include "tests/engine/association_fixture.h"

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/commit/commit.h"
 #include "engine/learning/learning.h"
 #include "store/search.h"
 #include "tests/engine/engine_fixture.h"

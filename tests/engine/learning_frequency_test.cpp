@@ -2,6 +2,8 @@
 // and priorities separate, and "第n候选调频".
 #include <map>
 
+#include "engine/commit/commit.h"
+#include "engine/keys/keys.h"
 #include "tests/engine/association_fixture.h"
 #include "tests/engine/learning_fixture.h"
 

@@ -1,6 +1,7 @@
 // The candidate menu at and inside group edges, the order field at its limits, pinning,
 // reclassifying, deleting, the entry-information box, the web dictionary, and the online delete
 // dialog.
+#include "engine/keys/keys.h"
 #include "engine/learning/candidate_menu.h"
 #include "tests/engine/learning_fixture.h"
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "engine/commands/phrase_clock.h"
-#include "engine/modes/soft_keyboard_state.h"
+#include "engine/commit/commit.h"
+#include "engine/modes/modes.h"
 #include "settings/settings_layout.h"
 #include "tests/engine/engine_fixture.h"
 

@@ -14,7 +14,7 @@
 
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/lookup/candidate_list.h"
+#include "engine/lookup/lookup.h"
 #include "host/sim/host_simulation.h"
 #include "platform/files.h"
 #include "platform/text.h"

@@ -2,6 +2,8 @@
 // code; admission by scheme and scope; the prefix tests.
 #include <cstring>
 
+#include "engine/commit/commit.h"
+#include "engine/keys/keys.h"
 #include "engine/lookup/candidate_search.h"
 #include "tests/engine/engine_fixture.h"
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engine/commit/commit.h"
 #include "engine/context_resources.h"
 #include "host/sim/host_simulation.h"
 #include "settings/key_code.h"

@@ -1,9 +1,7 @@
-// The English-mode key test, and replacing earlier output through injected Backspaces.
-#include <vector>
-
+// The English-mode key test: which keys the host takes while English words are typed.
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "platform/desktop.h"
+#include "engine/modes/modes.h"
 #include "settings/key_code.h"
 
 namespace kal::engine {
@@ -29,29 +27,6 @@ bool TakesKeyInEnglish(const InputContext& context) {
     if (action & (kActionRepeatInput | kActionUndoInput)) return context.lastOutputLength > 0;
   }
   return typesCharacter;
-}
-
-void EraseOutput(InputContext& context, int count) {
-  context.erasePending = true;
-  context.queued = context.pending;
-  if (context.desktop == nullptr) return;
-  std::vector<platform::KeyStroke> keys;
-  keys.reserve(static_cast<size_t>(count > 0 ? count : 0) * 2 + 2);
-  for (int i = 0; i < count; ++i) {
-    platform::KeyStroke down;
-    down.virtualKey = platform::vk::kBackspace;
-    platform::KeyStroke up = down;
-    up.keyUp = true;
-    keys.push_back(down);
-    keys.push_back(up);
-  }
-  platform::KeyStroke marker;
-  marker.virtualKey = platform::vk::kEraseMarker;
-  platform::KeyStroke markerUp = marker;
-  markerUp.keyUp = true;
-  keys.push_back(marker);
-  keys.push_back(markerUp);
-  context.desktop->InjectKeys(keys);
 }
 
 }  // namespace kal::engine

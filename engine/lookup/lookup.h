@@ -1,4 +1,6 @@
-// Ordering and paging of the candidate list, and reading what a candidate shows.
+// Looking up the code: the search after every change of the code, ordering and paging of the
+// candidate list, and reading what a candidate shows. The search keys and parameters, the
+// candidate groups and the output conversion have their own headers beside this one.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,10 @@ namespace kal::engine {
 
 struct InputContext;
 struct Candidate;
+enum class SearchOutcome : int;
+
+// Searches the tables for the code (or the mode's own source) and builds the first page.
+SearchOutcome SearchCode(InputContext& context);
 
 // Merges duplicates (when "隐藏词条相同编码不同的后续候选" is on), sorts, and builds the first
 // page. Nothing is reordered for fewer than 2 candidates or a string-map first candidate.
@@ -24,6 +30,8 @@ void BuildFirstPage(InputContext& context);
 // Build the following / preceding page; false (nothing changed) at either end.
 bool NextPage(InputContext& context);
 bool PrevPage(InputContext& context);
+void TurnPage(InputContext& context, bool forward);
+void MoveSelection(InputContext& context, int delta);
 
 // The word of a candidate as UTF-8 bytes inside its record: the phrase for kinds with bit 0x20 or
 // 0x80, the code field for bit 0x10, the map value for 0x40. Empty when the record is unusable.

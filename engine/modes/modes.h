@@ -1,5 +1,5 @@
-// Association, English lookup, temporary English and smart association: the candidate sources
-// beside the code tables.
+// The modes beside the code tables: association, English lookup, temporary English, smart
+// association and the soft keyboard's layout. The guide mode has its own header beside this one.
 //
 // - Association: after a commit, the words of sysl.kmg that continue the committed text.
 // - English: words of engl.kmg that start with the typed letters (English and temporary English).
@@ -69,5 +69,15 @@ bool InTemporaryEnglishCode(const InputContext& context);
 // Where the English word starts in the code: after a leading query key in English mode, after
 // the lead key in temporary English; 0 otherwise.
 int EnglishWordStart(const InputContext& context);
+// In English or temporary English mode: whether the host takes the pending key.
+bool TakesKeyInEnglish(const InputContext& context);
+
+inline constexpr int kSoftKeyboardLayouts = 13;
+
+// The engine's side of the soft keyboard: which layout is active. The window itself belongs to
+// the user interface, which follows mode bit 5 and the layout number when told WindowsChanged.
+// Layout n (1..13) switches the soft keyboard on; any other n switches it off. Without the
+// explicit flag, 0 (or a negative n) toggles: off when on, else the host's last layout used.
+void SetSoftKeyboardLayout(InputContext& context, int layout, bool explicitFlag);
 
 }  // namespace kal::engine
