@@ -21,7 +21,7 @@ namespace {
 // units as their ASCII characters, full width when asked (not in temporary English).
 void TakeTypedCode(InputContext& context) {
   int start = 0;
-  const uint8_t lead = Kme(context).EnglishLeadSlot();
+  const uint8_t lead = Kme(context).Get(settings::kme_field::kEnglishLeadKey);
   if (lead != 0 && context.codeLength > 0) {
     const auto first = settings::KeySlotFromChar(context.code[0]);
     if (first && *first == lead) start = 1;

@@ -83,7 +83,7 @@ int SlotCandidateIndex(const InputContext& context, int slot) {
 
 bool CodeStartsWithEnglishLead(const InputContext& context) {
   if (context.resources == nullptr || context.codeLength <= 0) return false;
-  const uint8_t lead = Kme(context).EnglishLeadSlot();
+  const uint8_t lead = Kme(context).Get(settings::kme_field::kEnglishLeadKey);
   const auto first = settings::KeySlotFromChar(context.code[0]);
   return lead != 0 && first && *first == lead;
 }

@@ -62,7 +62,7 @@ int OfferForms(InputContext& context, std::u16string_view number) {
 }
 
 int PageSize(const InputContext& context) {
-  const int size = static_cast<int>(Ime(context).CandidateDisplayCount());
+  const int size = static_cast<int>(Ime(context).Get(settings::ime_field::kDisplayCount));
   return size >= 1 && size <= kMaxPageSlots ? size : 5;
 }
 
