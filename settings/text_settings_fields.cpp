@@ -157,14 +157,7 @@ std::u16string FormatFields(std::span<const Field<G>* const> fields, const uint8
       out.Line(before.substr(0, end));
       before = end == std::u16string_view::npos ? std::u16string_view() : before.substr(end + 1);
     }
-    std::u16string line(f->key);
-    line += u'=';
-    line += ValueText(*f, group);
-    if (f->spaced) {
-      out.Spaced(line);
-    } else {
-      out.Line(line);
-    }
+    out.Setting(f->key, ValueText(*f, group), f->spaced);
   }
   return out.Take();
 }

@@ -36,6 +36,8 @@ class SettingsTextBuilder {
   // A line followed by an empty line.
   void Spaced(std::u16string_view text);
   void Spaced(std::u16string_view a, std::u16string_view b);
+  // "key=value", followed by an empty line when spaced.
+  void Setting(std::u16string_view key, std::u16string_view value, bool spaced);
   void Empty() { text_ += u"\r\n"; }
   const std::u16string& Text() const { return text_; }
   std::u16string Take() { return std::move(text_); }
