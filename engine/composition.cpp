@@ -42,12 +42,12 @@ void BuildCompositionText(InputContext& context) {
     length = guideLength + CopyUnits(context.code, context.codeLength, out + guideLength,
                                      kMaxTextUnits - guideLength);
     cursor = guideLength + context.cursor;
-  } else if ((ime.Options() & lo::options::kTsfEmbedFirst) && list.selection >= 0 &&
-             list.selection < list.onPage) {
+  } else if ((ime.Get(settings::ime_field::kOptions) & lo::options::kTsfEmbedFirst) &&
+             list.selection >= 0 && list.selection < list.onPage) {
     const PageSlot& slot = list.slots[list.selection];
     length = CopyUnits(slot.display, slot.displayLength, out, kMaxTextUnits);
     cursor = length;
-  } else if (ime.Features() & lo::features::kUseKeyRoots) {
+  } else if (ime.Get(settings::ime_field::kFeatures) & lo::features::kUseKeyRoots) {
     const uint8_t* data = ime.Data();
     for (int i = 0; i < context.codeLength && i < kMaxTextUnits; ++i) {
       char16_t unit = context.code[i];

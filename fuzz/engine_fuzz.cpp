@@ -500,7 +500,8 @@ void PokeSettings(FuzzedDataProvider& in, Bytes& config) {
         kme[lo::kme::kKeyClasses + where % lo::kme::kKeyClassCount] = value;
         break;
       case 2:  // a bit of the option, list-option or feature words
-        ime[lo::ime::kOptions + where % 16] ^= static_cast<uint8_t>(1u << (value % 8));
+        ime[kal::settings::ime_field::kOptions.offset + where % 16] ^=
+            static_cast<uint8_t>(1u << (value % 8));
         break;
       case 3:
         ime[lo::kSectionHeaderSize + where % (lo::ime::kSize - lo::kSectionHeaderSize)] = value;

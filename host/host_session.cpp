@@ -59,10 +59,10 @@ void ForgetLastScan() { g_lastScan.store(0, std::memory_order_relaxed); }
 constexpr int kMaxRestartDepth = 4;
 
 uint32_t Options(const InputContext& context) {
-  return engine::SettingsOf(context).Ime().Options();
+  return engine::SettingsOf(context).Ime().Get(settings::ime_field::kOptions);
 }
 uint32_t Features(const InputContext& context) {
-  return engine::SettingsOf(context).Ime().Features();
+  return engine::SettingsOf(context).Ime().Get(settings::ime_field::kFeatures);
 }
 
 bool IsUpperAsciiLetter(char16_t c) { return c >= u'A' && c <= u'Z'; }
@@ -135,10 +135,11 @@ void HostSession::Deselect() {
   engine::RememberDeselectedComposition(*context_);
   conversionMode_ &= ~conversion::kNoConversion;
   const auto ime = engine::SettingsOf(*context_).Ime();
-  if (ime.IsBound() && ime.HasFeature(features::kCustomInitialMode | features::kSaveInitialMode)) {
+  if (ime.IsBound() && ime.Has(settings::ime_field::kFeatures,
+                               features::kCustomInitialMode | features::kSaveInitialMode)) {
     const auto writer = engine::SettingsOf(*context_).WriteIme();
-    writer.SetConversionMode(conversionMode_);
-    writer.SetSentenceMode(sentenceMode_);
+    writer.Set(settings::ime_field::kConversionMode, conversionMode_);
+    writer.Set(settings::ime_field::kSentenceMode, sentenceMode_);
   }
   Close();
   EndEntry();
@@ -146,9 +147,9 @@ void HostSession::Deselect() {
 
 void HostSession::SelectInitialModes() {
   const auto ime = engine::SettingsOf(*context_).Ime();
-  if (ime.HasFeature(features::kCustomInitialMode)) {
-    conversionMode_ = ime.ConversionMode();
-    sentenceMode_ = ime.SentenceMode();
+  if (ime.Has(settings::ime_field::kFeatures, features::kCustomInitialMode)) {
+    conversionMode_ = ime.Get(settings::ime_field::kConversionMode);
+    sentenceMode_ = ime.Get(settings::ime_field::kSentenceMode);
     open_ = (conversionMode_ & conversion::kNoConversion) == 0;
     if (open_) {
       conversionMode_ |= conversion::kNative;
@@ -690,7 +691,9 @@ bool HostSession::DecideTaken() {
   if (slot) {
     const auto kme = settings.Kme();
     for (uint8_t lead :
-         {kme.QueryKeySlot(), kme.EnglishLeadSlot(), kme.AuxLeadSlot(), kme.SecondaryLeadSlot()}) {
+         {kme.Get(settings::kme_field::kQueryKey), kme.Get(settings::kme_field::kEnglishLeadKey),
+          kme.Get(settings::kme_field::kAuxLeadKey),
+          kme.Get(settings::kme_field::kSecondaryLeadKey)}) {
       if (lead != 0 && lead == *slot) return true;
     }
     if (kme.HasKeyClass(*slot, key_class::kCodeElement)) return true;

@@ -29,7 +29,7 @@ bool ShowKeyboardMap(InputContext& context) {
 
 bool OpenWebPage(InputContext& context) {
   if (context.desktop == nullptr || context.resources == nullptr) return false;
-  const std::u16string address = Soft(context).WebAddress();
+  const std::u16string address = Soft(context).Text(settings::soft_field::kWebAddress);
   if (address.empty()) return false;
   return context.desktop->ShellOpen(address, u"", false);
 }

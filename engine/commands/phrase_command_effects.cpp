@@ -160,10 +160,10 @@ void ApplySetting(InputContext& context, std::u16string_view argument) {
   if (!ParseSetArgument(argument, &line)) return;
   const settings::SettingsSection section = settings::SectionOfLine(line.section);
   if (section == settings::SettingsSection::kNone) return;
-  const uint32_t before = Ime(context).Options();
+  const uint32_t before = Ime(context).Get(settings::ime_field::kOptions);
   settings::ApplySettingLine(SettingsOf(context), settings::ModuleGroupTextService(), section,
                              line.key, line.value);
-  const uint32_t after = Ime(context).Options();
+  const uint32_t after = Ime(context).Get(settings::ime_field::kOptions);
   // Registration follows the composition-window style: any change of the style bits, also one
   // between two TSF styles, has the installer register the framework that now applies.
   const bool isTsf = (after & kTsfStyles) != 0;

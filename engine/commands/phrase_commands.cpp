@@ -81,8 +81,9 @@ bool ExpandPhraseCommand(InputContext& context, const uint8_t* phrase, int lengt
 
   const std::u16string lastOutput(context.lastOutput,
                                   static_cast<size_t>(context.lastOutputLength));
-  const std::u16string stored =
-      context.resources != nullptr ? Ime(context).LastMacroText() : std::u16string();
+  const std::u16string stored = context.resources != nullptr
+                                    ? Ime(context).Text(settings::ime_field::kLastMacroText)
+                                    : std::u16string();
   MacroSources sources;
   sources.now = MacroTime();
   sources.lastOutput = lastOutput;
@@ -121,8 +122,8 @@ uint32_t ClassifyCommand(InputContext& context, int slot) {
   if (!SlotHoldsPhraseCommand(context, list.slots[pageSlot - 1])) return kept;
 
   const bool shortcut =
-      context.resources != nullptr &&
-      (Ime(context).Features() & settings::layout::features::kCommandShortcut) != 0;
+      context.resources != nullptr && (Ime(context).Get(settings::ime_field::kFeatures) &
+                                       settings::layout::features::kCommandShortcut) != 0;
   if (!shortcut || slot > kMaxPageSlots || context.commitLength <= 0) return kCommitText;
 
   const int fullLength = std::min(context.commitLength, kMaxTextUnits);

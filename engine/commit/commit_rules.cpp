@@ -24,12 +24,14 @@ struct RuleSettings {
 
 RuleSettings ReadRuleSettings(const settings::KmeGroup& kme) {
   RuleSettings rules;
-  rules.autoCommitLength = kme.AutoCommitLength();
-  rules.topCommitLength = kme.EmptyTopCommitLength();
-  rules.clearLength = kme.EmptyClearLength();
-  rules.autoCommitFullCodeOnly = kme.HasFlag(lo::kme_flags::kAutoCommitFullCodeOnly);
-  rules.topCommitFullCodeOnly = kme.HasFlag(lo::kme_flags::kTopCommitFullCodeOnly);
-  rules.simplest = kme.HasFlag(lo::kme_flags::kSimplestMode);
+  rules.autoCommitLength = kme.Get(settings::kme_field::kAutoCommitLength);
+  rules.topCommitLength = kme.Get(settings::kme_field::kEmptyTopCommitLength);
+  rules.clearLength = kme.Get(settings::kme_field::kEmptyClearLength);
+  rules.autoCommitFullCodeOnly =
+      kme.Has(settings::kme_field::kFlags, lo::kme_flags::kAutoCommitFullCodeOnly);
+  rules.topCommitFullCodeOnly =
+      kme.Has(settings::kme_field::kFlags, lo::kme_flags::kTopCommitFullCodeOnly);
+  rules.simplest = kme.Has(settings::kme_field::kFlags, lo::kme_flags::kSimplestMode);
   return rules;
 }
 
@@ -85,10 +87,10 @@ SearchOutcome RuleForEmptyCode(InputContext& context, const settings::KmeGroup& 
     list.count = 1;
     BuildFirstPage(context);
     const uint8_t last = fullKey.empty() ? 0 : fullKey.back();
-    const bool startsCode =
-        last != 0 &&
-        (HasKeyClass(kme, last, lo::key_class::kCommitLead) || last == kme.QueryKeySlot() ||
-         last == kme.EnglishLeadSlot() || HasKeyClass(kme, last, lo::key_class::kCodeElement));
+    const bool startsCode = last != 0 && (HasKeyClass(kme, last, lo::key_class::kCommitLead) ||
+                                          last == kme.Get(settings::kme_field::kQueryKey) ||
+                                          last == kme.Get(settings::kme_field::kEnglishLeadKey) ||
+                                          HasKeyClass(kme, last, lo::key_class::kCodeElement));
     return startsCode ? SearchOutcome::TopCommitRestart : SearchOutcome::TopCommitPunct;
   }
   const int clear = rules.clearLength;

@@ -167,7 +167,7 @@ void NoteArrivingKey(InputContext& context, char16_t keyChar) {
 
 bool ApplyCapsLockPunctuation(InputContext& context, bool capsLockOn) {
   if (context.resources == nullptr ||
-      !Ime(context).HasFeature(lo::features::kCapsLockEnglishPunct)) {
+      !Ime(context).Has(settings::ime_field::kFeatures, lo::features::kCapsLockEnglishPunct)) {
     return false;
   }
   if (capsLockOn) {

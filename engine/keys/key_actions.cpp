@@ -45,7 +45,7 @@ void SetEnglishPunctuation(InputContext& context, bool on) {
 
 // Chinese punctuation comes back unless the saved initial conversion state lacks the symbol bit.
 bool InitialEnglishPunctuation(const InputContext& context) {
-  return (Ime(context).ConversionMode() & 0x400) == 0;
+  return (Ime(context).Get(settings::ime_field::kConversionMode) & 0x400) == 0;
 }
 
 void ConversionChanged(InputContext& context) {
@@ -66,7 +66,8 @@ void SwitchMode(InputContext& context, uint32_t switchedBit, ActionResult* resul
     ResetPunctuationToggles();
   }
   ConversionChanged(context);
-  if (context.compositionOpen && (Ime(context).Options() & lo::options::kCommitCodeOnSwitch)) {
+  if (context.compositionOpen &&
+      (Ime(context).Get(settings::ime_field::kOptions) & lo::options::kCommitCodeOnSwitch)) {
     const CommitOutcome commit = CommitCandidate(context, kSlotTypedCode, false, true);
     if (commit.result == CommitResult::CodeReplaced) {
       result->searched = true;
@@ -83,8 +84,9 @@ bool SchemeIsMain(uint32_t options) {
 }
 
 void SetScheme(InputContext& context, uint32_t bits) {
-  const uint32_t options = Ime(context).Options();
-  WriteIme(context).SetOptions((options & ~lo::options::kSchemeMask) | bits);
+  const uint32_t options = Ime(context).Get(settings::ime_field::kOptions);
+  WriteIme(context).Set(settings::ime_field::kOptions,
+                        (options & ~lo::options::kSchemeMask) | bits);
 }
 
 void SearchAgainIfOpen(InputContext& context, ActionResult* result) {
@@ -94,8 +96,8 @@ void SearchAgainIfOpen(InputContext& context, ActionResult* result) {
 }
 
 void ToggleOption(InputContext& context, uint32_t bit) {
-  const uint32_t options = Ime(context).Options();
-  WriteIme(context).SetOptionBits(bit, (options & bit) == 0);
+  const uint32_t options = Ime(context).Get(settings::ime_field::kOptions);
+  WriteIme(context).SetBits(settings::ime_field::kOptions, bit, (options & bit) == 0);
 }
 
 struct ConfigCommand {
@@ -176,14 +178,16 @@ ActionResult RunKeyAction(InputContext& context) {
     return result;
   }
   if (Has(action, kActionSchemeMainAux)) {
-    SetScheme(context, SchemeIsMain(Ime(context).Options()) ? lo::options::kSchemeAux
-                                                            : lo::options::kSchemeMain);
+    SetScheme(context, SchemeIsMain(Ime(context).Get(settings::ime_field::kOptions))
+                           ? lo::options::kSchemeAux
+                           : lo::options::kSchemeMain);
     SearchAgainIfOpen(context, &result);
     return result;
   }
   if (Has(action, kActionSchemeMainMixed)) {
-    SetScheme(context, SchemeIsMain(Ime(context).Options()) ? lo::options::kSchemeMask
-                                                            : lo::options::kSchemeMain);
+    SetScheme(context, SchemeIsMain(Ime(context).Get(settings::ime_field::kOptions))
+                           ? lo::options::kSchemeMask
+                           : lo::options::kSchemeMain);
     SearchAgainIfOpen(context, &result);
     return result;
   }

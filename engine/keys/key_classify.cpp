@@ -54,11 +54,11 @@ KeyClass ClassifyKeyChar(InputContext& context, char16_t ch) {
   const settings::KmeGroup kme = Kme(context);
   const uint8_t slot = SlotOf(ch);
   const uint8_t F = slot != 0 ? kme.KeyClass(slot) : 0;
-  const uint8_t Q = kme.QueryKeySlot();
-  const uint8_t E = kme.EnglishLeadSlot();
-  const uint8_t A = kme.AuxLeadSlot();
-  const uint8_t S = kme.SecondaryLeadSlot();
-  const uint8_t X = kme.ExtraLeadSlot();
+  const uint8_t Q = kme.Get(settings::kme_field::kQueryKey);
+  const uint8_t E = kme.Get(settings::kme_field::kEnglishLeadKey);
+  const uint8_t A = kme.Get(settings::kme_field::kAuxLeadKey);
+  const uint8_t S = kme.Get(settings::kme_field::kSecondaryLeadKey);
+  const uint8_t X = kme.Get(settings::kme_field::kExtraLeadKey);
   const CandidateList& list = context.candidates;
 
   // A space in the guide mode commits what was picked.
@@ -103,12 +103,12 @@ KeyClass ClassifyKeyChar(InputContext& context, char16_t ch) {
     return AnyLongerEntry(context, key, nullptr) ? KeyClass::Code : KeyClass::NotCode;
   }
   if (Q != 0 && slot == Q &&
-      (kme.HasFlag(lo::kme_flags::kQueryFirstKey) ||
-       kme.HasFlag(lo::kme_flags::kQueryKeyRepeats))) {
+      (kme.Has(settings::kme_field::kFlags, lo::kme_flags::kQueryFirstKey) ||
+       kme.Has(settings::kme_field::kFlags, lo::kme_flags::kQueryKeyRepeats))) {
     return KeyClass::Code;
   }
   if (slot != 0) {
-    const uint32_t options = Ime(context).Options();
+    const uint32_t options = Ime(context).Get(settings::ime_field::kOptions);
     const bool mixedOrSecondary =
         (options & lo::options::kSearchSecondary) != 0 || (context.modes & kModeSecondaryOnly) != 0;
     const bool schemeHasAux = (options & lo::options::kSchemeAux) != 0;

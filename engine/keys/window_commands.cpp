@@ -109,14 +109,15 @@ ActionResult RunWindowCommand(InputContext& context, int command, int a, int b) 
       const uint32_t bits = a == 0   ? lo::options::kSchemeMask
                             : a == 1 ? lo::options::kSchemeMain
                                      : lo::options::kSchemeAux;
-      const uint32_t options = Ime(context).Options();
-      WriteIme(context).SetOptions((options & ~lo::options::kSchemeMask) | bits);
+      const uint32_t options = Ime(context).Get(settings::ime_field::kOptions);
+      WriteIme(context).Set(settings::ime_field::kOptions,
+                            (options & ~lo::options::kSchemeMask) | bits);
       break;
     }
     case 8209: {
       const settings::ImeGroupWriter ime = WriteIme(context);
-      ime.SetOptionBits(lo::options::kSearchSecondary, a == 0);
-      ime.SetOptionBits(lo::options::kSecondaryOnEmpty, a != 0 && a != 1);
+      ime.SetBits(settings::ime_field::kOptions, lo::options::kSearchSecondary, a == 0);
+      ime.SetBits(settings::ime_field::kOptions, lo::options::kSecondaryOnEmpty, a != 0 && a != 1);
       break;
     }
     default:

@@ -125,7 +125,7 @@ void ShowEntryInformation(InputContext& context, int i, int slot) {
 
 void OpenWebDictionary(InputContext& context, int slot) {
   if (context.desktop == nullptr) return;
-  std::u16string origin = AddressOrigin(Soft(context).WebAddress());
+  std::u16string origin = AddressOrigin(Soft(context).Text(settings::soft_field::kWebAddress));
   if (origin.empty()) origin = kDefaultDictionaryOrigin;
   context.desktop->ShellOpen(DictionaryAddress(origin, SlotDisplay(context, slot)), u"", false);
 }

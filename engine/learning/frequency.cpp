@@ -81,7 +81,8 @@ void Adjust(InputContext& context, int i, FrequencyRule rule) {
 
 void AdjustFrequency(InputContext& context, int candidateIndex) {
   if (context.resources == nullptr) return;
-  Adjust(context, candidateIndex, RuleOfSetting(Ime(context).FrequencyMode()));
+  Adjust(context, candidateIndex,
+         RuleOfSetting(Ime(context).Get(settings::ime_field::kFrequencyMode)));
 }
 
 bool RaiseToTop(InputContext& context, int slot) {

@@ -203,7 +203,8 @@ void RecordCommit(InputContext& context, int candidateIndex) {
   const CommittedWord word = CopyCommitted(context, chosen);
 
   const settings::ImeGroup ime = Ime(context);
-  if (ime.HasOption(lo::options::kTempWordsSaveOnCommit) && word.tempOffset) {
+  if (ime.Has(settings::ime_field::kOptions, lo::options::kTempWordsSaveOnCommit) &&
+      word.tempOffset) {
     SaveTemporaryWord(context, word);
   }
   if (!JoinsHistory(context, word)) return;
@@ -217,7 +218,7 @@ void BuildTemporaryWords(InputContext& context) {
   if (context.resources == nullptr) return;
   store::Store& tables = context.resources->store;
   if (!tables.temp || tables.temp->IsEmpty()) return;
-  if (!Ime(context).HasOption(lo::options::kTempWords)) return;
+  if (!Ime(context).Has(settings::ime_field::kOptions, lo::options::kTempWords)) return;
   const std::vector<HistoryWord> history = ReadHistory(Ime(context));
   const int count = static_cast<int>(history.size());
   for (int b = 2; b <= kMaxJoinedEntries && b <= count; ++b) {

@@ -114,8 +114,9 @@ void OrderCandidates(InputContext& context) {
   if (list.count >= 2 && list.entries[0].kind != kKindMapValue) {
     const settings::ImeGroup ime = Ime(context);
     PrepareSortKeys(list);
-    if (ime.Features() & lo::features::kHideSameWordOtherCodes) MergeSameWords(list);
-    const uint32_t listOptions = ime.ListOptions();
+    if (ime.Get(settings::ime_field::kFeatures) & lo::features::kHideSameWordOtherCodes)
+      MergeSameWords(list);
+    const uint32_t listOptions = ime.Get(settings::ime_field::kListOptions);
     const bool association = (context.modes & kModeAssociation) != 0;
     const bool singleFirst = !association && (listOptions & lo::list_options::kSingleCharsFirst);
     const bool byCode =
@@ -181,7 +182,9 @@ int FillSlot(InputContext& context, int index, int slot) {
     int skip = 0;
     if (context.modes & kModeAssociation) {
       skip = context.association.keyLength;
-      if (skip > 0 && (Ime(context).Features() & lo::features::kAssociationHashSeparator)) ++skip;
+      if (skip > 0 && (Ime(context).Get(settings::ime_field::kFeatures) &
+                       lo::features::kAssociationHashSeparator))
+        ++skip;
     }
     if (skip > static_cast<int>(word.size())) skip = 0;
     s.displayLength = static_cast<uint16_t>(DecodeUtf8(
@@ -214,7 +217,7 @@ void BuildPageFrom(InputContext& context, int first) {
 }  // namespace
 
 int CurrentPageSize(const InputContext& context) {
-  const int size = static_cast<int>(Ime(context).CandidateDisplayCount());
+  const int size = static_cast<int>(Ime(context).Get(settings::ime_field::kDisplayCount));
   return size >= 1 && size <= kMaxPageSlots ? size : 5;
 }
 
@@ -287,7 +290,8 @@ void MoveSelection(InputContext& context, int delta) {
     selection = NextPage(context) ? 0 : list.onPage - 1;
   }
   list.selection = selection;
-  if (Ime(context).Options() & lo::options::kTsfEmbedFirst) BuildCompositionText(context);
+  if (Ime(context).Get(settings::ime_field::kOptions) & lo::options::kTsfEmbedFirst)
+    BuildCompositionText(context);
 }
 
 }  // namespace kal::engine

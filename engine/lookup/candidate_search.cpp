@@ -42,7 +42,7 @@ SearchParams CurrentSearchParams(const InputContext& context) {
   SearchParams p;
   const settings::ImeGroup ime = Ime(context);
   const settings::KmeGroup kme = Kme(context);
-  const uint32_t options = ime.Options();
+  const uint32_t options = ime.Get(settings::ime_field::kOptions);
   const uint32_t scheme = options & lo::options::kSchemeMask;
   // Both bits: 主+辅; the auxiliary bit alone: 辅; otherwise 主.
   p.schemeAux = (scheme & lo::options::kSchemeAux) != 0;
@@ -50,14 +50,14 @@ SearchParams CurrentSearchParams(const InputContext& context) {
   p.secondaryMixed = (options & lo::options::kSearchSecondary) != 0;
   p.secondaryOnEmpty = (options & lo::options::kSecondaryOnEmpty) != 0;
   p.secondaryOnly = (context.modes & kModeSecondaryOnly) != 0;
-  const uint32_t kflags = kme.Flags();
+  const uint32_t kflags = kme.Get(settings::kme_field::kFlags);
   p.nextCodeOnlyWhenEmpty = (kflags & lo::kme_flags::kNextCodeOnlyWhenEmpty) != 0;
   p.queryFirstKey = (kflags & lo::kme_flags::kQueryFirstKey) != 0;
   p.querySingleChars = (kflags & lo::kme_flags::kQuerySingleCharsOnly) != 0;
-  p.queryKeySlot = kme.QueryKeySlot();
-  p.showWordCodeLength = kme.ShowWordCodeLength();
+  p.queryKeySlot = kme.Get(settings::kme_field::kQueryKey);
+  p.showWordCodeLength = kme.Get(settings::kme_field::kShowWordCodeLength);
   p.guideMode = context.guide.mode;
-  p.useKeyRoots = (ime.Features() & lo::features::kUseKeyRoots) != 0;
+  p.useKeyRoots = (ime.Get(settings::ime_field::kFeatures) & lo::features::kUseKeyRoots) != 0;
   return p;
 }
 
@@ -100,19 +100,21 @@ bool BuildSearchKeys(const InputContext& context, SearchKeys* keys) {
   int start = guidePos;
   if (guidePos == 0 && context.codeLength > 0) {
     const uint8_t first = SlotOf(context.code[0]);
-    const uint32_t options = Ime(context).Options();
+    const uint32_t options = Ime(context).Get(settings::ime_field::kOptions);
     const bool mixedOrSecondary =
         (options & lo::options::kSearchSecondary) != 0 || (context.modes & kModeSecondaryOnly) != 0;
     const uint32_t scheme = options & lo::options::kSchemeMask;
     const bool schemeHasAux = (scheme & lo::options::kSchemeAux) != 0;
-    if (first != 0 && (first == kme.EnglishLeadSlot() || first == kme.ExtraLeadSlot() ||
-                       (first == kme.SecondaryLeadSlot() && !mixedOrSecondary) ||
-                       (first == kme.AuxLeadSlot() && !schemeHasAux))) {
+    if (first != 0 &&
+        (first == kme.Get(settings::kme_field::kEnglishLeadKey) ||
+         first == kme.Get(settings::kme_field::kExtraLeadKey) ||
+         (first == kme.Get(settings::kme_field::kSecondaryLeadKey) && !mixedOrSecondary) ||
+         (first == kme.Get(settings::kme_field::kAuxLeadKey) && !schemeHasAux))) {
       start = 1;
       keys->leadRemoved = true;
     }
   }
-  const uint8_t query = kme.QueryKeySlot();
+  const uint8_t query = kme.Get(settings::kme_field::kQueryKey);
   for (int i = start; i < context.codeLength; ++i) {
     uint8_t b = SearchKeyByte(context.code[i]);
     if (b == 0 || keys->fullLength >= kMaxKeyBytes) return false;

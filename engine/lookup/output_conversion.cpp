@@ -175,8 +175,9 @@ void FillSlot(PageSlot& slot, const char16_t* converted, int convertedLength,
 
 void SetOutputConversion(InputContext& context, bool toTraditional, bool on) {
   const settings::ImeGroupWriter ime = WriteIme(context);
-  ime.SetOptionBits(ConversionBit(toTraditional), on);
-  if (toTraditional && on) ime.SetOptionBits(options::kConvertSimplified, false);
+  ime.SetBits(settings::ime_field::kOptions, ConversionBit(toTraditional), on);
+  if (toTraditional && on)
+    ime.SetBits(settings::ime_field::kOptions, options::kConvertSimplified, false);
 }
 
 void ToggleOutputConversion(InputContext& context, bool toTraditional) {
@@ -184,7 +185,7 @@ void ToggleOutputConversion(InputContext& context, bool toTraditional) {
 }
 
 bool OutputConversionOn(const InputContext& context, bool toTraditional) {
-  return (Ime(context).Options() & ConversionBit(toTraditional)) != 0;
+  return (Ime(context).Get(settings::ime_field::kOptions) & ConversionBit(toTraditional)) != 0;
 }
 
 const store::CodeTable* ActiveConversionMap(const InputContext& context) {

@@ -31,7 +31,7 @@ bool SecondaryFallbackApplies(const SearchParams& params) {
 
 int NormalSearch(InputContext& context, const SearchParams& params, store::Key key) {
   const int before = context.candidates.count;
-  if (Ime(context).Options() & lo::options::kSmartAssociation) {
+  if (Ime(context).Get(settings::ime_field::kOptions) & lo::options::kSmartAssociation) {
     AddSmartAssociation(context, key.data(), static_cast<int>(key.size()));
   }
   if (params.followingCodes) {
@@ -137,7 +137,8 @@ SearchOutcome SearchCode(InputContext& context) {
 
   // 3. Repeat query: the query key alone repeats the last output.
   if (keys.cursorLength == 1 && shared.queryKeySlot != 0 &&
-      keys.cursorKey[0] == shared.queryKeySlot && kme.HasFlag(lo::kme_flags::kQueryKeyRepeats) &&
+      keys.cursorKey[0] == shared.queryKeySlot &&
+      kme.Has(settings::kme_field::kFlags, lo::kme_flags::kQueryKeyRepeats) &&
       context.lastOutputLength > 0) {
     AddRepeatCandidate(context);
   }
@@ -145,7 +146,7 @@ SearchOutcome SearchCode(InputContext& context) {
   // 4. While searching the query key is an ordinary character.
   SearchParams params = shared;
   params.queryKeySlot = 0;
-  const uint8_t nextCodeLength = kme.ShowNextCodeLength();
+  const uint8_t nextCodeLength = kme.Get(settings::kme_field::kShowNextCodeLength);
   params.followingCodes = nextCodeLength != 0 && keys.fullLength >= nextCodeLength;
 
   if (keys.fullHasWildcard) {
@@ -177,16 +178,16 @@ SearchOutcome SearchCode(InputContext& context) {
   // 7. Lead keys, judged by the first code unit.
   const uint8_t first = FirstUnitSlot(context);
   if (first != 0 && !fullKey.empty()) {
-    if (first == kme.EnglishLeadSlot()) {
+    if (first == kme.Get(settings::kme_field::kEnglishLeadKey)) {
       SearchOutcome outcome = SearchOutcome::Normal;
       if (TemporaryEnglishSearch(context, &outcome)) return outcome;
-    } else if (first == kme.AuxLeadSlot() && !shared.schemeAux) {
+    } else if (first == kme.Get(settings::kme_field::kAuxLeadKey) && !shared.schemeAux) {
       SearchParams aux = params;
       aux.schemeMain = false;
       aux.schemeAux = true;
       aux.secondaryMixed = false;
       NormalSearch(context, aux, fullKey);
-    } else if (first == kme.SecondaryLeadSlot() && !shared.secondaryMixed &&
+    } else if (first == kme.Get(settings::kme_field::kSecondaryLeadKey) && !shared.secondaryMixed &&
                !shared.secondaryOnly) {
       SearchParams secondary = params;
       secondary.schemeMain = false;

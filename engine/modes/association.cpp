@@ -28,8 +28,8 @@ int AssociateAfterCommit(InputContext& context) {
   if (context.resources == nullptr) return 0;
   const store::CodeTable* sysl = context.resources->store.sysl.get();
   const settings::ImeGroup ime = Ime(context);
-  if (!(ime.Options() & lo::options::kAssociateOnCommit) || sysl == nullptr ||
-      context.association.keyLength <= 0 || (context.modes & kModeEnglish) ||
+  if (!(ime.Get(settings::ime_field::kOptions) & lo::options::kAssociateOnCommit) ||
+      sysl == nullptr || context.association.keyLength <= 0 || (context.modes & kModeEnglish) ||
       InTemporaryEnglishCode(context)) {
     return 0;
   }
@@ -40,7 +40,8 @@ int AssociateAfterCommit(InputContext& context) {
   int keyLength = context.association.keyLength;
   if (keyLength > static_cast<int>(sizeof(context.association.key))) return 0;
   std::memcpy(key, context.association.key, static_cast<size_t>(keyLength));
-  if (ime.Features() & lo::features::kAssociationHashSeparator) key[keyLength++] = '#';
+  if (ime.Get(settings::ime_field::kFeatures) & lo::features::kAssociationHashSeparator)
+    key[keyLength++] = '#';
   const store::Key searchKey(key, static_cast<size_t>(keyLength));
 
   const store::Range range = store::FindWordRange(*sysl, searchKey);

@@ -34,8 +34,9 @@ int EnglishWordStart(const InputContext& context) {
   const settings::KmeGroup kme = Kme(context);
   const uint8_t first = SlotOf(context.code[0]);
   if (first == 0) return 0;
-  if ((context.modes & kModeEnglish) && first == kme.QueryKeySlot()) return 1;
-  if (first == kme.EnglishLeadSlot() && !(context.modes & kModeEnglish)) return 1;
+  if ((context.modes & kModeEnglish) && first == kme.Get(settings::kme_field::kQueryKey)) return 1;
+  if (first == kme.Get(settings::kme_field::kEnglishLeadKey) && !(context.modes & kModeEnglish))
+    return 1;
   return 0;
 }
 

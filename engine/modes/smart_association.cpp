@@ -108,7 +108,7 @@ void LoadFollowLists(InputContext& context, const char16_t* text, int length) {
   g.followLists.clear();
   if (context.resources == nullptr || g.table == nullptr || text == nullptr || length <= 0) return;
   const settings::ImeGroup ime = Ime(context);
-  if (!(ime.Options() & lo::options::kSmartAssociation)) return;
+  if (!(ime.Get(settings::ime_field::kOptions) & lo::options::kSmartAssociation)) return;
   length = std::min(length, kMaxKeyUnits);
 
   int starts[kMaxKeyUnits + 1];
@@ -158,7 +158,7 @@ void AddSmartAssociation(InputContext& context, const uint8_t* key, int keyLengt
   if (context.resources == nullptr || g.table == nullptr || key == nullptr || keyLength <= 0) {
     return;
   }
-  const uint32_t options = Ime(context).Options();
+  const uint32_t options = Ime(context).Get(settings::ime_field::kOptions);
   if (!(options & lo::options::kSmartAssociation)) return;
   const uint8_t kind =
       (options & lo::options::kSmartAssociationTempColour) ? kKindTemp : kKindSmart;

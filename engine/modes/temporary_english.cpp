@@ -58,7 +58,7 @@ int OfferForms(InputContext& context, std::u16string_view number) {
 
 bool CodeStartsWithEnglishLead(const InputContext& context) {
   if (context.resources == nullptr || context.codeLength <= 0) return false;
-  const uint8_t lead = Kme(context).EnglishLeadSlot();
+  const uint8_t lead = Kme(context).Get(settings::kme_field::kEnglishLeadKey);
   const auto first = settings::KeySlotFromChar(context.code[0]);
   return lead != 0 && first && *first == lead;
 }

@@ -24,7 +24,8 @@ void ReadCaretPosition(ImmContext& state, const INPUTCONTEXT& context) {
     state.windowState &= ~window_state::kCandidateWindowWanted;
   }
   POINT point{};
-  if (engine::Ime(*engineContext).HasOption(settings::layout::options::kCandidateFixed)) {
+  if (engine::Ime(*engineContext)
+          .Has(settings::ime_field::kOptions, settings::layout::options::kCandidateFixed)) {
     state.caretPoint = point;
     state.windowState |= window_state::kCaretPositionKnown;
     return;

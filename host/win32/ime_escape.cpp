@@ -76,7 +76,8 @@ extern "C" LRESULT WINAPI ImeEscape(HIMC imc, UINT subfunction, LPVOID data) {
     }
     case IME_ESC_IME_NAME:
       return WithEngineContext(imc, [data](const InputContext& context) -> LRESULT {
-        CopyTerminated(kal::engine::Soft(context).DisplayName(), kNameUnits, data);
+        CopyTerminated(kal::engine::Soft(context).Text(kal::settings::soft_field::kDisplayName),
+                       kNameUnits, data);
         return 1;
       });
     case IME_ESC_GETHELPFILENAME:

@@ -55,7 +55,8 @@ bool Select(HIMC imc, INPUTCONTEXT& context) {
   AddLiveImmContext(state);
 
   HostSession& session = state->session;
-  if (engine::Ime(*session.Context()).HasFeature(features::kCustomInitialMode)) {
+  if (engine::Ime(*session.Context())
+          .Has(settings::ime_field::kFeatures, features::kCustomInitialMode)) {
     // The session has taken the saved modes; the context shows them.
     context.fdwConversion = session.ConversionMode();
     context.fdwSentence = session.SentenceMode();

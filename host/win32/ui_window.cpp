@@ -42,7 +42,8 @@ UiTarget FindTarget(HWND window) {
 
 bool SettingsHideStatusWindow(const ImmContext& state) {
   const engine::InputContext* context = state.session.Context();
-  return context && engine::Ime(*context).HasOption(options::kHideStatusWindow);
+  return context &&
+         engine::Ime(*context).Has(settings::ime_field::kOptions, options::kHideStatusWindow);
 }
 
 void ShowOrHideStatusWindow(ImmContext& state) {

@@ -13,9 +13,11 @@ class CommitTest : public EngineTest {
   void SetUp() override {
     WriteWords({{u"a", u"工"}, {u"a", u"式"}, {u"a", u"戈"}, {u"wwww", u"中华人民"}});
     Open();
-    Kme().SetShowNextCodeLength(0);
+    Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
     // Commits keep the table order: no frequency adjustment.
-    Ime().SetListOptions(Ime().View().ListOptions() & ~lo::list_options::kFrequencyMask);
+    Ime().Set(
+        settings::ime_field::kListOptions,
+        Ime().View().Get(settings::ime_field::kListOptions) & ~lo::list_options::kFrequencyMask);
   }
 };
 

@@ -167,7 +167,7 @@ TEST_F(GuideTest, TwoPicksCommitTheWordAndSaveItAsAUserWord) {
 }
 
 TEST_F(GuideTest, TheFirstHalfIsNeverCommittedByItself) {
-  Kme().SetAutoCommitLength(3);
+  Kme().Set(settings::kme_field::kAutoCommitLength, 3);
   SetCode(u"abc");
   ASSERT_EQ(C().guide.mode, 1);
   ASSERT_EQ(C().cursor, 2);

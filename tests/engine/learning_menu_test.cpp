@@ -219,7 +219,8 @@ TEST_F(MenuTest, WebDictionaryOpensTheEncodedAddress) {
   EXPECT_FALSE(answering.shellCalls[0].hidden);
 
   // The input method's own web site hosts it when one is set.
-  SettingsOf(C()).WriteSoft().SetWebAddress(u"https://www.example.org/ime/");
+  SettingsOf(C()).WriteSoft().SetText(settings::soft_field::kWebAddress,
+                                      u"https://www.example.org/ime/");
   CandidateMenuCommand(C(), kMenuWebDictionary, 1);
   ASSERT_EQ(answering.shellCalls.size(), 2u);
   EXPECT_EQ(answering.shellCalls[1].file,

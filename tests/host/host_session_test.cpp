@@ -130,8 +130,9 @@ TEST(HostSession, SpaceAfterACodeWithoutCandidates) {
   for (const auto& c : cases) {
     DataFolder folder;
     folder.EditSettings([&](const settings::Settings& s) {
-      const uint32_t f = s.Ime().Features();
-      s.WriteIme().SetFeatures((f & ~L::features::kEmptySpaceMask) | c.rule);
+      const uint32_t f = s.Ime().Get(settings::ime_field::kFeatures);
+      s.WriteIme().Set(settings::ime_field::kFeatures,
+                       (f & ~L::features::kEmptySpaceMask) | c.rule);
     });
     Typist t(folder);
     EXPECT_EQ(t.Type("qq "), c.text) << c.rule;
@@ -249,9 +250,10 @@ TEST(HostSession, CtrlLetterWithoutBindingIsNotTaken) {
 TEST(HostSession, CombinationBindingsRunAsHotKeys) {
   DataFolder folder;
   Typist t(folder);
-  const uint32_t before = engine::Ime(t.Context()).Options();
+  const uint32_t before = engine::Ime(t.Context()).Get(settings::ime_field::kOptions);
   t.Type("{Ctrl+m}");  // 检索范围主/混切换
-  EXPECT_EQ(engine::Ime(t.Context()).Options() ^ before, L::options::kSearchSecondary);
+  EXPECT_EQ(engine::Ime(t.Context()).Get(settings::ime_field::kOptions) ^ before,
+            L::options::kSearchSecondary);
   // A side named in the binding must be the side held.
   DataFolder sided;
   sided.EditSettings([](const settings::Settings& s) {
@@ -259,17 +261,18 @@ TEST(HostSession, CombinationBindingsRunAsHotKeys) {
     Bind(s, u"m+键右Ctrl", settings::kActionScopeMainMixed);
   });
   Typist u(sided);
-  const uint32_t start = engine::Ime(u.Context()).Options();
+  const uint32_t start = engine::Ime(u.Context()).Get(settings::ime_field::kOptions);
   u.Type("{LCtrl+m}");
-  EXPECT_EQ(engine::Ime(u.Context()).Options(), start);
+  EXPECT_EQ(engine::Ime(u.Context()).Get(settings::ime_field::kOptions), start);
   u.Type("{RCtrl+m}");
-  EXPECT_EQ(engine::Ime(u.Context()).Options() ^ start, L::options::kSearchSecondary);
+  EXPECT_EQ(engine::Ime(u.Context()).Get(settings::ime_field::kOptions) ^ start,
+            L::options::kSearchSecondary);
   // Switched off by "禁用组合快捷键".
   sided.EditSettings([](const settings::Settings& s) {
-    s.WriteIme().SetOptionBits(L::options::kNoComboKeys, true);
+    s.WriteIme().SetBits(settings::ime_field::kOptions, L::options::kNoComboKeys, true);
   });
   u.Type("{RCtrl+m}");
-  EXPECT_EQ(engine::Ime(u.Context()).Options() ^ start,
+  EXPECT_EQ(engine::Ime(u.Context()).Get(settings::ime_field::kOptions) ^ start,
             L::options::kSearchSecondary | L::options::kNoComboKeys);
 }
 
@@ -308,9 +311,10 @@ TEST(HostSession, InitialModesFollowTheSavedConversionState) {
   for (const auto& c : cases) {
     DataFolder folder;
     folder.EditSettings([&](const settings::Settings& s) {
-      const uint32_t f = s.Ime().Features() & ~L::features::kCustomInitialMode;
-      s.WriteIme().SetFeatures(f | c.features);
-      s.WriteIme().SetConversionMode(c.mode);
+      const uint32_t f =
+          s.Ime().Get(settings::ime_field::kFeatures) & ~L::features::kCustomInitialMode;
+      s.WriteIme().Set(settings::ime_field::kFeatures, f | c.features);
+      s.WriteIme().Set(settings::ime_field::kConversionMode, c.mode);
     });
     Typist t(folder);
     EXPECT_EQ(t.Session().OpenStatus(), c.open) << c.mode;
@@ -345,9 +349,10 @@ TEST(HostSession, NoConversionFromTheSystemMeansEnglishOnlyWhileOpen) {
 TEST(HostSession, DeselectSavesTheStateWhenAsked) {
   DataFolder folder;
   folder.EditSettings([](const settings::Settings& s) {
-    const uint32_t f = s.Ime().Features();
-    s.WriteIme().SetFeatures(f | L::features::kCustomInitialMode | L::features::kSaveInitialMode);
-    s.WriteIme().SetConversionMode(0x401);
+    const uint32_t f = s.Ime().Get(settings::ime_field::kFeatures);
+    s.WriteIme().Set(settings::ime_field::kFeatures,
+                     f | L::features::kCustomInitialMode | L::features::kSaveInitialMode);
+    s.WriteIme().Set(settings::ime_field::kConversionMode, 0x401);
   });
   {
     Typist t(folder);
@@ -356,15 +361,15 @@ TEST(HostSession, DeselectSavesTheStateWhenAsked) {
   }
   Typist again(folder);
   EXPECT_TRUE(again.Context().modes & engine::kModeFullWidth);
-  EXPECT_EQ(engine::Ime(again.Context()).ConversionMode(), 0x401u | 0x8u);
-  EXPECT_EQ(engine::Ime(again.Context()).SentenceMode(), 0x8u);
+  EXPECT_EQ(engine::Ime(again.Context()).Get(settings::ime_field::kConversionMode), 0x401u | 0x8u);
+  EXPECT_EQ(engine::Ime(again.Context()).Get(settings::ime_field::kSentenceMode), 0x8u);
   EXPECT_EQ(again.Session().SentenceMode(), 0x8u);
 }
 
 TEST(HostSession, CapsLockCanSwitchPunctuation) {
   DataFolder folder;
   folder.EditSettings([](const settings::Settings& s) {
-    s.WriteIme().SetFeatureBits(L::features::kCapsLockEnglishPunct, true);
+    s.WriteIme().SetBits(settings::ime_field::kFeatures, L::features::kCapsLockEnglishPunct, true);
   });
   Typist t(folder);
   ASSERT_FALSE(t.Context().modes & engine::kModeEnglishPunctuation);
@@ -544,7 +549,7 @@ TEST(HostSession, DeselectionKeepsTheCompositionForLastTwo) {
 TEST(HostSession, ACapitalLetterCommitsTheSelectedCandidateFirst) {
   DataFolder folder;
   folder.EditSettings([](const settings::Settings& s) {
-    s.WriteIme().SetOptionBits(L::options::kCapitalStartsEnglish, true);
+    s.WriteIme().SetBits(settings::ime_field::kOptions, L::options::kCapitalStartsEnglish, true);
   });
   Typist t(folder);
   EXPECT_EQ(t.Type("woH"), kWo);
@@ -592,11 +597,14 @@ TEST(HostSession, SearchOutcomesCommitClearOrRestart) {
     std::string code;  // left in the composition
   } cases[] = {
       // 候选唯一自动上屏: the only candidate of ab goes out at once.
-      {"unique", [](const auto& k) { k.SetAutoCommitLength(2); }, "ab", "\xE5\x91\xB5", ""},
+      {"unique", [](const auto& k) { k.Set(settings::kme_field::kAutoCommitLength, 2); }, "ab",
+       "\xE5\x91\xB5", ""},
       // 空码清屏: a code of two keys without candidates is dropped.
-      {"clear", [](const auto& k) { k.SetEmptyClearLength(2); }, "qq", "", ""},
+      {"clear", [](const auto& k) { k.Set(settings::kme_field::kEmptyClearLength, 2); }, "qq", "",
+       ""},
       // 空码顶屏: wo plus a key that finds nothing commits 我 and starts again with that key.
-      {"top commit", [](const auto& k) { k.SetEmptyTopCommitLength(2); }, "woa", kWo, "a"},
+      {"top commit", [](const auto& k) { k.Set(settings::kme_field::kEmptyTopCommitLength, 2); },
+       "woa", kWo, "a"},
   };
   for (const auto& c : cases) {
     DataFolder folder;
