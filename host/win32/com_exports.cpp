@@ -15,7 +15,7 @@ STDAPI DllGetClassObject(REFCLSID, REFIID, LPVOID* object) {
 // Nothing of ours is referenced through COM yet.
 STDAPI DllCanUnloadNow() { return S_OK; }
 
-// Registration writes through the registry and allocates: a failure is reported, never thrown.
+// Behind the barrier like every export, so that the bodies can grow without a second look.
 STDAPI DllRegisterServer() {
   return kal::host::GuardEntry<HRESULT>(SELFREG_E_CLASS, [] { return S_OK; });
 }
