@@ -13,6 +13,7 @@
 #include "engine/lookup/lookup.h"
 #include "engine/modes/modes.h"
 #include "engine/text/punctuation_text.h"
+#include "settings/key_code.h"
 #include "settings/key_names.h"
 #include "settings/key_slot.h"
 #include "settings/key_table.h"
@@ -30,20 +31,6 @@ using engine::InputContext;
 using engine::KeyClass;
 using engine::SearchOutcome;
 
-// Actions that the key test always takes, whatever the state (open/close, English, the
-// scheme and scope toggles; the configuration commands and window toggles).
-constexpr uint32_t kAlwaysTakenLow = 0x03C00003;
-constexpr uint32_t kAlwaysTakenHigh = 0xC7BF;
-// Actions that work on an open composition: clear, paging, commit, caret, selection, frequency
-// and delete of a candidate.
-constexpr uint32_t kCompositionActions = 0xFF0E4;
-// The actions that stay meaningful while association candidates are shown.
-constexpr uint32_t kAssociationActions = 0xC0064;
-// Repeat and undo, and online delete, need something that was output.
-constexpr uint32_t kOutputActionsLow = 0x18;
-constexpr uint32_t kOutputActionsHigh = 0x2000;
-constexpr uint32_t kCommitActionBit = 0x80;
-constexpr uint32_t kCommitIndexShift = 8;
 // The pending action of the erase marker: put the replacement text.
 constexpr uint32_t kMarkerAction = 0x100;
 
@@ -654,11 +641,11 @@ char16_t HostSession::KeyCharacter() const { return context_->pending.text[0]; }
 
 bool HostSession::DecideTaken() {
   InputContext& c = *context_;
-  const uint32_t low = c.pending.actionLow;
-  const uint32_t high = c.pending.actionHigh;
-  if ((low & kAlwaysTakenLow) || (high & kAlwaysTakenHigh)) return true;
+  const settings::ActionCode action =
+      settings::MakeActionCode(c.pending.actionLow, c.pending.actionHigh);
+  if (action & settings::kAlwaysTakenActions) return true;
   if (c.modes & engine::kModeSoftKeyboard) {
-    if (low & 0x4) return true;
+    if (action & settings::kActionClearInput) return true;
     // Layouts other than the PC layout type their own characters; until the soft keyboard
     // provides them such keys pass through.
     if (c.softKeyboardLayout != 0) return false;
@@ -673,16 +660,17 @@ bool HostSession::DecideTaken() {
   }
   if (c.compositionOpen) {
     if (c.modes & engine::kModeAssociation) {
-      const uint32_t index = (low >> kCommitIndexShift) & 0xF;
-      if ((low & kAssociationActions) || ((low & kCommitActionBit) && index != 11) || typesChar) {
+      const unsigned index = settings::ActionIndex(action);
+      if ((action & settings::kAssociationActions) ||
+          ((action & settings::kActionCommit) && index != settings::kCommitEnglish) || typesChar) {
         return true;
       }
       Close();
       return false;
     }
-    return (low & kCompositionActions) || typesChar;
+    return (action & settings::kCompositionActions) || typesChar;
   }
-  if ((low & kOutputActionsLow) || (high & kOutputActionsHigh)) {
+  if (action & settings::kOutputActions) {
     return c.lastOutputLength > 0;
   }
   if (!typesChar) return false;

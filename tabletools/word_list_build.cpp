@@ -99,10 +99,12 @@ platform::Path WordListTempPath() {
   return (temp ? *temp : platform::Path(".")) / platform::PathFromUtf16(kWordListTempName);
 }
 
-WordListBuild ReplaceWordListTable(store::CodeTable& target, std::u16string_view text) {
-  const platform::Path temp = WordListTempPath();
-  WordListBuild result = BuildWordListTable(text, temp);
-  if (result.ok) result.ok = CopyTableOver(target, temp);
+WordListBuild ReplaceWordListTable(store::CodeTable& target, std::u16string_view text,
+                                   const platform::Path& tempFile) {
+  WordListBuild result = BuildWordListTable(text, tempFile);
+  if (result.ok) result.ok = CopyTableOver(target, tempFile);
+  // A failed write may still have left part of the file.
+  platform::RemoveFile(tempFile);
   return result;
 }
 

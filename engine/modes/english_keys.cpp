@@ -20,10 +20,10 @@ bool TakesKeyInEnglish(const InputContext& context) {
     }
     if (context.resources == nullptr || context.resources->store.engl == nullptr) return false;
   }
+  const ActionCode action = MakeActionCode(context.pending.actionLow, context.pending.actionHigh);
   if (context.codeLength > 0) {
-    if (context.pending.actionLow & 0xFF0E4) return true;
+    if (action & settings::kCompositionActions) return true;
   } else {
-    const ActionCode action = MakeActionCode(context.pending.actionLow, context.pending.actionHigh);
     if (action & (kActionRepeatInput | kActionUndoInput)) return context.lastOutputLength > 0;
   }
   return typesCharacter;

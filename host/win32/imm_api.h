@@ -4,7 +4,7 @@
 #pragma once
 
 #ifndef _WIN32
-#error "platform/imm_api.h is for the Windows build only"
+#error "host/win32/imm_api.h is for the Windows build only"
 #endif
 
 #include <windows.h>

@@ -51,6 +51,8 @@ ImmContext* FindImmContext(HIMC imc);
 ImmContext* ImmContextOf(const INPUTCONTEXT& context);
 // Stores the pointer; false when the private block cannot take it.
 bool SetImmContextOf(INPUTCONTEXT& context, ImmContext* state);
+// Takes the live state out of the context (and out of the live list): the caller owns it.
+std::unique_ptr<ImmContext> TakeImmContext(INPUTCONTEXT& context);
 
 // Refreshes the handles at an entry point.
 void NoteHandles(ImmContext& state, HIMC imc, const INPUTCONTEXT& context);

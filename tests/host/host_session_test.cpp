@@ -9,10 +9,12 @@
 #include "engine/commit/commit.h"
 #include "engine/context_resources.h"
 #include "host/sim/host_simulation.h"
+#include "settings/key_actions.h"
 #include "settings/key_code.h"
 #include "settings/key_names.h"
 #include "settings/key_table.h"
 #include "settings/settings_layout.h"
+#include "tests/engine/association_fixture.h"
 #include "tests/host/host_session_fixture.h"
 
 namespace kal::host::test {
@@ -613,6 +615,174 @@ TEST(HostSession, SearchOutcomesCommitClearOrRestart) {
     EXPECT_EQ(t.Type(c.keys), c.text) << c.what;
     EXPECT_EQ(t.Code(), c.code) << c.what;
     EXPECT_EQ(t.Context().compositionOpen, !c.code.empty()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kal::host::test
+
+namespace kal::host::test {
+namespace {
+
+using settings::ActionCode;
+using settings::WithActionIndex;
+
+// The states a plain key can meet, each made by keys on a fresh session.
+enum class KeyState { Closed, EnglishWord, Composing, Association };
+
+class KeyTestStates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    using engine::test::WordListImage;
+    ASSERT_TRUE(platform::WriteFileBytes(folder_.Path() / "engl.kmg",
+                                         WordListImage({{"hello", 30}, {"help", 20}})));
+    // 你好 is followed by 吗 and 啊.
+    ASSERT_TRUE(
+        platform::WriteFileBytes(folder_.Path() / "sysl.kmg",
+                                 WordListImage({{"\xE4\xBD\xA0\xE5\xA5\xBD\xE5\x90\x97", 20},
+                                                {"\xE4\xBD\xA0\xE5\xA5\xBD\xE5\x95\x8A", 10}})));
+    folder_.EditSettings([](const settings::Settings& s) {
+      s.WriteIme().SetBits(settings::ime_field::kOptions, L::options::kAssociateOnCommit, true);
+    });
+  }
+
+  // A session in the state, with F2 bound to the action in the live settings.
+  std::unique_ptr<Typist> In(KeyState state, ActionCode action) {
+    auto t = std::make_unique<Typist>(folder_);
+    EXPECT_TRUE(t->Session().HasContext());
+    if (!t->Session().HasContext()) return t;
+    switch (state) {
+      case KeyState::Closed:
+        t->Session().SetOpenStatus(false);
+        EXPECT_TRUE(t->Context().modes & engine::kModeClosed);
+        break;
+      case KeyState::EnglishWord:
+        t->Session().RunHotKeyAction(settings::kActionEnglishToggle);
+        t->Type("he");
+        EXPECT_TRUE(t->Context().modes & engine::kModeEnglish);
+        EXPECT_EQ(t->Code(), "he");
+        break;
+      case KeyState::Composing:
+        t->Type("a");
+        EXPECT_TRUE(t->Context().compositionOpen);
+        break;
+      case KeyState::Association:
+        t->Type("nihk ");
+        EXPECT_TRUE(t->Context().modes & engine::kModeAssociation);
+        break;
+    }
+    const auto kme = engine::SettingsOf(t->Context()).WriteKme();
+    EXPECT_TRUE(settings::SetBinding(kme, settings::ParseKeyName(u"键F2"), action));
+    return t;
+  }
+
+  DataFolder folder_;
+};
+
+TEST_F(KeyTestStates, EveryActionOnAPlainKeyIsTakenWhereItWorks) {
+  constexpr uint8_t kF2 = 0x71;
+  const struct {
+    const char* name;
+    ActionCode action;
+    bool closed, english, composing, association;
+  } cases[] = {
+      // Taken in every state.
+      {"输入法打开/关闭", settings::kActionImeToggle, true, true, true, true},
+      {"英文输入开关", settings::kActionEnglishToggle, true, true, true, true},
+      {"输入方案主/混切换", settings::kActionSchemeMainMixed, true, true, true, true},
+      {"输入方案主/辅切换", settings::kActionSchemeMainAux, true, true, true, true},
+      {"检索范围主/混切换", settings::kActionScopeMainMixed, true, true, true, true},
+      {"检索范围主/次切换", settings::kActionScopeMainSecond, true, true, true, true},
+      {"配置 - 主页", settings::kActionConfigHome, true, true, true, true},
+      {"配置 - 帮助", settings::kActionConfigHelp, true, true, true, true},
+      {"配置 - 关于", settings::kActionConfigAbout, true, true, true, true},
+      {"配置 - 按键设置", settings::kActionConfigKeys, true, true, true, true},
+      {"配置 - 输出反查", settings::kActionOutputLookup, true, true, true, true},
+      {"在线加词", settings::kActionAddWordOnline, true, true, true, true},
+      {"配置 - 剪贴板反查", settings::kActionClipboardLookup, true, true, true, true},
+      {"显示|关闭界面", settings::kActionToggleUi, true, true, true, true},
+      {"显示|关闭候选窗口", settings::kActionToggleCandidates, true, true, true, true},
+      {"上屏转换 - 简体", settings::kActionOutputSimplified, true, true, true, true},
+      {"上屏转换 - 繁体", settings::kActionOutputTraditional, true, true, true, true},
+      {"软键盘切换", settings::kActionSoftKeyboard, true, true, true, true},
+      {"配置 - 词典查询", settings::kActionDictionary, true, true, true, true},
+      // Working on a composition; association words take clearing, paging, selection and
+      // commits other than "英文上屏".
+      {"清除输入", settings::kActionClearInput, false, true, true, true},
+      {"前翻页", settings::kActionPageUp, false, true, true, true},
+      {"后翻页", settings::kActionPageDown, false, true, true, true},
+      {"首选前移", settings::kActionFirstForward, false, true, true, true},
+      {"首选后移", settings::kActionFirstBackward, false, true, true, true},
+      {"首选上屏", WithActionIndex(settings::kActionCommit, 0), false, true, true, true},
+      {"第10候选上屏", WithActionIndex(settings::kActionCommit, 10), false, true, true, true},
+      {"英文上屏", WithActionIndex(settings::kActionCommit, 11), false, true, true, false},
+      {"倒数第1候选上屏", WithActionIndex(settings::kActionCommit, 12), false, true, true, true},
+      {"首选顶屏", WithActionIndex(settings::kActionCommit, 13), false, true, true, true},
+      {"光标左移", settings::kActionCaretLeft, false, true, true, false},
+      {"光标右移", settings::kActionCaretRight, false, true, true, false},
+      {"光标至头", settings::kActionCaretHome, false, true, true, false},
+      {"光标至尾", settings::kActionCaretEnd, false, true, true, false},
+      {"编码前删", settings::kActionDeleteBefore, false, true, true, false},
+      {"编码后删", settings::kActionDeleteAfter, false, true, true, false},
+      {"第1候选调频", WithActionIndex(settings::kActionPromote, 1), false, true, true, false},
+      {"第10候选调频", WithActionIndex(settings::kActionPromote, 10), false, true, true, false},
+      {"第1候选删除", WithActionIndex(settings::kActionDeleteEntry, 1), false, true, true, false},
+      {"第10候选删除", WithActionIndex(settings::kActionDeleteEntry, 10), false, true, true, false},
+      // Need output and no composition: nothing has been output by hand here.
+      {"重复输入", settings::kActionRepeatInput, false, false, false, false},
+      {"撤销输入", settings::kActionUndoInput, false, false, false, false},
+      {"在线删词", settings::kActionDeleteWordOnline, false, false, false, false},
+      // The custom actions do nothing inside the input method: the key is the application's.
+      {"定制1", settings::kActionCustom1, false, false, false, false},
+      {"定制2", settings::kActionCustom2, false, false, false, false},
+      {"定制3", settings::kActionCustom3, false, false, false, false},
+      {"第1候选定制", WithActionIndex(settings::kActionCustomCandidate, 1), false, false, false,
+       false},
+  };
+  const struct {
+    KeyState state;
+    const char* label;
+  } states[] = {{KeyState::Closed, "closed"},
+                {KeyState::EnglishWord, "English word"},
+                {KeyState::Composing, "composing"},
+                {KeyState::Association, "association"}};
+  for (const auto& c : cases) {
+    // Each row names its action: a changed constant shows here first.
+    EXPECT_EQ(settings::ParseActions(platform::Utf8ToUtf16(c.name)), c.action) << c.name;
+    for (const auto& s : states) {
+      SCOPED_TRACE(std::string(c.name) + " while " + s.label);
+      auto t = In(s.state, c.action);
+      if (!t->Session().HasContext()) return;
+      const bool expected[] = {c.closed, c.english, c.composing, c.association};
+      EXPECT_EQ(t->Session().TestKey(KeyEventFor(kF2, false), ModifierState{}, 1000),
+                expected[static_cast<int>(s.state)]);
+    }
+  }
+}
+
+TEST_F(KeyTestStates, PlainKeysRunTraditionalOutputFrequencyAndDelete) {
+  {
+    auto t = In(KeyState::Composing, settings::kActionOutputTraditional);
+    const bool before = engine::Ime(t->Context())
+                            .Has(settings::ime_field::kOptions, L::options::kConvertTraditional);
+    t->Type("{F2}");
+    EXPECT_NE(engine::Ime(t->Context())
+                  .Has(settings::ime_field::kOptions, L::options::kConvertTraditional),
+              before);
+  }
+  {
+    // 阿, the second candidate of a, goes to the top.
+    auto t = In(KeyState::Composing, WithActionIndex(settings::kActionPromote, 2));
+    t->Type("{F2}");
+    EXPECT_EQ(t->Page().substr(0, kA2.size()), kA2);
+  }
+  {
+    // The first candidate is marked deleted and leaves the page.
+    auto t = In(KeyState::Composing, WithActionIndex(settings::kActionDeleteEntry, 1));
+    const std::string first = t->Page().substr(0, t->Page().find(' '));
+    t->Type("{F2}");
+    EXPECT_TRUE(t->Context().compositionOpen);
+    EXPECT_EQ(t->Page().find(first), std::string::npos) << first;
   }
 }
 
