@@ -161,8 +161,8 @@ enum CandidateLayoutKind : int {
   kMergedVertical = 1,      // "[-候选窗口-合并-竖排-]", "candHB_shu.png"
   kEmbeddedHorizontal = 2,  // "[-候选窗口-嵌入-]", "candQR.png"
   kEmbeddedVertical = 3,    // "[-候选窗口-嵌入-竖排-]", "candQR_shu.png"
-  kCandidateLayoutCount = 4,
 };
+inline constexpr int kCandidateLayoutCount = 4;
 
 struct SkinDescription {
   SkinInfo info;
@@ -197,8 +197,8 @@ enum SkinBackground : int {
   kMergedVerticalBackground,      // "candHB_shu.png"
   kEmbeddedHorizontalBackground,  // "candQR.png"
   kEmbeddedVerticalBackground,    // "candQR_shu.png"
-  kSkinBackgroundCount,
 };
+inline constexpr int kSkinBackgroundCount = 5;
 
 // Buttons with four state images each, in this order in SkinImageSet::buttons.
 enum SkinButton : int {
@@ -228,8 +228,8 @@ enum SkinImageState : int {
   kImageHover = 1,
   kImagePressed = 2,
   kImageDisabled = 3,
-  kSkinImageStateCount = 4,
 };
+inline constexpr int kSkinImageStateCount = 4;
 
 std::string_view BackgroundFileName(SkinBackground background);  // "bar.png" ...
 std::string_view ButtonBaseName(SkinButton button);              // "cn", "up" ...
@@ -350,6 +350,20 @@ std::vector<std::u16string> ListSkinFolder(const platform::Path& folder);
 // The package built into the module (resource "COL" 1 on Windows).
 std::span<const uint8_t> BuiltInSkinPackage();
 
+// ---- Writing packages (generator, tools, tests) ----------------------------------------------
+
+struct ZipEntry {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  bool deflate = true;
+  // Written as the uncompressed size in both headers instead of the real one (tests of hostile
+  // archives).
+  std::optional<uint32_t> claimedSize;
+};
+
+// A ZIP archive of the entries, stored or raw-deflated, in the order given.
+std::vector<uint8_t> WriteZip(std::span<const ZipEntry> entries);
+
 // ---- Drawing helpers -------------------------------------------------------------------------
 
 // Sizes a background to width × height by repeating the columns x1..x2 and the rows y1..y2.
@@ -367,6 +381,7 @@ struct SkinRect {
 };
 
 // The window shape: one rectangle per horizontal run of pixels whose alpha is not 0, row by row.
+// An image whose alpha is 0 everywhere (no alpha channel) gives its whole rectangle.
 std::vector<SkinRect> ShapeRuns(const SkinImage& image);
 
 }  // namespace kal::ui
