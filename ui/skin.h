@@ -22,7 +22,8 @@
 
 namespace kal::engine {
 struct InputContext;
-}
+struct DecodedPicture;
+}  // namespace kal::engine
 
 namespace kal::ui {
 
@@ -59,6 +60,10 @@ const char* PngStatusText(PngStatus status);
 // Decodes a PNG from memory: palette, grey and transparency are expanded to 8 bits per
 // channel; images without alpha get alpha 0.
 PngStatus DecodePng(std::span<const uint8_t> bytes, SkinImage* out);
+
+// The same decoder for pictures put on the clipboard (engine::SetPngDecoder): 0xAARRGGBB
+// pixels, and an image without any alpha made opaque.
+bool DecodeClipboardPicture(std::span<const uint8_t> bytes, engine::DecodedPicture* out);
 
 // Encodes BGRA pixels as an 8-bit RGBA PNG; empty on failure. Used by tools and tests.
 std::vector<uint8_t> EncodePng(const SkinImage& image);
