@@ -47,7 +47,8 @@ inline constexpr size_t kMaxImagePixels = 1024 * 1024;              // width * h
 inline constexpr size_t kMaxPackageImageBytes = 32u * 1024 * 1024;  // all decoded images
 inline constexpr size_t kMaxPackageFileBytes = 16u * 1024 * 1024;   // the archive itself
 inline constexpr size_t kMaxMemberNameBytes = 63;                   // longer names are unknown
-inline constexpr int kMaxStretchSide = 8192;  // largest window StretchImage makes
+inline constexpr int kMaxStretchSide = 4096;  // largest window side StretchImage makes
+inline constexpr size_t kMaxStretchPixels = 4u * 1024 * 1024;  // and its largest area
 
 enum class PngStatus : int {
   Ok = 0,
@@ -388,7 +389,9 @@ std::vector<uint8_t> WriteZip(std::span<const ZipEntry> entries);
 
 // Sizes a background to width × height by repeating the columns x1..x2 and the rows y1..y2.
 // A range outside 0 <= x1 <= x2 < w (or the rows) is replaced by the image's middle column (row);
-// every source index is clamped into the image. Sizes are clamped to 1..kMaxStretchSide.
+// every source index is clamped into the image. Sizes are clamped to 1..kMaxStretchSide, and
+// the height is lowered when the area would pass kMaxStretchPixels (a skin's minimum sizes must
+// not make every redraw allocate hundreds of megabytes).
 SkinImage StretchImage(const SkinImage& image, int width, int height, int x1, int x2, int y1,
                        int y2);
 
