@@ -361,6 +361,10 @@ bool ReloadSkinIfChanged(const SkinSources& sources, SkinPackage* package);
 // when none does.
 std::vector<SkinPackage> ListSkins(const SkinSources& sources);
 
+// Whether the skin menu checks a listed package: its file name equals "使用皮肤名称" (letter case
+// ignored). A plain "path contains the name" test would also check "ba.col" for "a.col".
+bool IsChosenSkin(std::u16string_view packagePath, std::u16string_view chosenName);
+
 // File name of a package path (the part after the last "\" or "/").
 std::u16string_view SkinFileName(std::u16string_view path);
 
