@@ -374,6 +374,9 @@ std::u16string_view SkinFileName(std::u16string_view path);
 std::vector<std::u16string> ListSkinFolder(const platform::Path& folder);
 // The package built into the module (resource "COL" 1 on Windows).
 std::span<const uint8_t> BuiltInSkinPackage();
+// The system's ANSI code page for descriptions that are neither marked nor UTF-8, used when the
+// host installed no decoder of its own; null where there is none (each byte reads as itself).
+settings::AnsiDecoder SystemAnsiDecoder();
 
 // ---- Writing packages (generator, tools, tests) ----------------------------------------------
 
