@@ -8,7 +8,8 @@ namespace kal::ui {
 
 SkinNames ReadSkinNames(const settings::SkinGroup& skin) {
   if (!skin.IsBound()) return {};
-  return {skin.Text(settings::skin_field::kSkinName), skin.Text(settings::skin_field::kCurrentSkinName)};
+  return {skin.Text(settings::skin_field::kSkinName),
+          skin.Text(settings::skin_field::kCurrentSkinName)};
 }
 
 void WriteSkinNames(const settings::SkinGroupWriter& skin, std::u16string_view fileName) {
