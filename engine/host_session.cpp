@@ -43,6 +43,8 @@ constexpr uint32_t kCommitActionBit = 0x80;
 constexpr uint32_t kCommitIndexShift = 8;
 // The pending action of the erase marker: put the replacement text.
 constexpr uint32_t kMarkerAction = 0x100;
+// "清除输入": still switches the soft keyboard off while a layout types its characters.
+constexpr uint32_t kClearInputAction = 0x4;
 
 // The last key-down scan code (with 0x100 for the extended flag) and its time, for modifier
 // taps. One for the process, shared by all its input contexts: a key pressed in one context
@@ -657,10 +659,9 @@ bool HostSession::DecideTaken() {
   const uint32_t high = c.pending.actionHigh;
   if ((low & kAlwaysTakenLow) || (high & kAlwaysTakenHigh)) return true;
   if (c.modes & engine::kModeSoftKeyboard) {
-    if (low & 0x4) return true;
-    // Layouts other than the PC layout type their own characters; until the soft keyboard
-    // provides them such keys pass through.
-    if (c.softKeyboardLayout != 0) return false;
+    if (low & kClearInputAction) return true;
+    // A key without a character on the layout belongs to the application.
+    if (SoftKeyboardTypesOwnCharacters()) return SoftKeyboardCharacter() != 0;
   }
   if (c.modes & (engine::kModeDisabled | engine::kModeClosed)) return false;
   if (c.modes & engine::kModeEnglishAny) return engine::TakesKeyInEnglish(c);
@@ -737,6 +738,8 @@ void HostSession::PerformKeyInternal(const KeyEvent& event) {
   c.processingKey = true;
   if (markerDown_) {
     CommitReplacement();
+  } else if (SoftKeyboardTypesOwnCharacters() && !(c.pending.actionLow & kClearInputAction)) {
+    CommitSoftKeyboardCharacter();
   } else if (!KeyTypesCharacter()) {
     const engine::ActionResult result = engine::RunKeyAction(c);
     if (result.handled && event.virtualKey == vk::kCapsLock) InjectCapsLockRestore();

@@ -1,5 +1,8 @@
 #include "engine/soft_keyboard_state.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/input_context.h"
 
 namespace kal::engine {
@@ -13,12 +16,15 @@ int lastLayoutTsf = 1;
 
 void SetSoftKeyboardLayout(InputContext& context, int layout, bool explicitFlag) {
   int& last = context.tsfHost ? lastLayoutTsf : lastLayoutImm;
+  std::fill(std::begin(context.softKeyboardLabels), std::end(context.softKeyboardLabels),
+            SoftKeyPair{});
   if (layout < 0 || (layout == 0 && !explicitFlag)) {
     layout = (context.modes & kModeSoftKeyboard) ? 0 : last;
   }
-  if (layout >= 1 && layout <= kSoftKeyboardLayouts) {
+  if (const SoftKeyboardLayout* keys = FindSoftKeyboardLayout(layout)) {
     context.modes |= kModeSoftKeyboard;
     context.softKeyboardLayout = layout;
+    std::copy(std::begin(keys->keys), std::end(keys->keys), context.softKeyboardLabels);
     last = layout;
   } else {
     context.modes &= ~kModeSoftKeyboard;
