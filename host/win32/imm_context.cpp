@@ -6,6 +6,7 @@
 
 #include "host/win32/imc_blocks.h"
 #include "host/win32/imc_lock.h"
+#include "host/win32/soft_keyboard_host.h"
 #include "platform/desktop.h"
 
 namespace kal::host::win32 {
@@ -58,6 +59,9 @@ ImmContext* FindImmContext(HIMC imc) {
   ReleaseSRWLockShared(&g_liveLock);
   return found;
 }
+
+ImmContext::ImmContext(const SessionSetup& setup) : session(setup) {}
+ImmContext::~ImmContext() = default;
 
 std::unique_ptr<ImmContext> CreateImmContext() {
   SessionSetup setup;

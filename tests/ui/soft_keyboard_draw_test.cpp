@@ -20,8 +20,8 @@ struct TextCall {
 
 class FakeTextPainter final : public TextPainter {
  public:
-  void DrawText(PixelBuffer&, const Rect& box, std::u16string_view text, TextPlace place,
-                uint32_t colour) override {
+  void PaintText(PixelBuffer&, const Rect& box, std::u16string_view text, TextPlace place,
+                 uint32_t colour) override {
     calls.push_back({box, std::u16string(text), place, colour});
   }
   std::vector<TextCall> calls;

@@ -76,8 +76,8 @@ void DrawSoftKeyboardBackground(PixelBuffer& target, TextPainter& text) {
     const Rect r = SoftKeyRect(key);
     Fill(target, r, kKeyFace);
     Frame(target, r, kKeyLight, kKeyShadow);
-    text.DrawText(target, {r.left + 2, r.top + 1, r.right - 1, r.bottom - 1}, kLegends[key],
-                  TextPlace::Legend, kLegend);
+    text.PaintText(target, {r.left + 2, r.top + 1, r.right - 1, r.bottom - 1}, kLegends[key],
+                   TextPlace::Legend, kLegend);
   }
 }
 
@@ -98,12 +98,12 @@ bool DrawSoftKeyboard(PixelBuffer& target, std::span<const engine::SoftKeyPair> 
     box.bottom -= 1;
     const engine::SoftKeyPair pair = labels[key];
     if (pair.shifted != 0 && pair.shifted != u' ') {
-      text.DrawText(target, box, std::u16string_view(&pair.shifted, 1), TextPlace::TopRight,
-                    kSoftKeyLabelColour);
+      text.PaintText(target, box, std::u16string_view(&pair.shifted, 1), TextPlace::TopRight,
+                     kSoftKeyLabelColour);
     }
     if (pair.normal != 0 && pair.normal != u' ') {
-      text.DrawText(target, box, std::u16string_view(&pair.normal, 1), TextPlace::BottomRight,
-                    kSoftKeyLabelColour);
+      text.PaintText(target, box, std::u16string_view(&pair.normal, 1), TextPlace::BottomRight,
+                     kSoftKeyLabelColour);
     }
   }
 

@@ -106,6 +106,14 @@ Point PlaceSoftKeyboard(const std::optional<Rect>& statusWindow, const Rect& wor
 Point SoftKeyboardPosition(engine::InputContext& context, const std::optional<Rect>& statusWindow,
                            const Rect& workArea);
 
+// ---- the menu ----------------------------------------------------------------------------
+
+// The soft-keyboard menu's entry for layout 1..13 ("&1   PC 键盘" …); empty for other numbers.
+// Each entry sends window command 513 with its layout and the explicit flag; the close entry 0.
+std::u16string_view SoftKeyboardMenuText(int layout);
+inline constexpr std::u16string_view kSoftKeyboardMenuClose = u"&C 关闭软键盘";
+inline constexpr int kSoftKeyboardCommand = 513;
+
 // ---- the frame -----------------------------------------------------------------------------
 
 // 32-bit pixels, 0xAARRGGBB, rows top to bottom, `stride` pixels apart.
@@ -131,8 +139,8 @@ enum class TextPlace : uint8_t {
 class TextPainter {
  public:
   virtual ~TextPainter() = default;
-  virtual void DrawText(PixelBuffer& target, const Rect& box, std::u16string_view text,
-                        TextPlace place, uint32_t colour) = 0;
+  virtual void PaintText(PixelBuffer& target, const Rect& box, std::u16string_view text,
+                         TextPlace place, uint32_t colour) = 0;
 };
 
 inline constexpr uint32_t kSoftKeyLabelColour = Rgb(30, 0, 0);
