@@ -94,5 +94,22 @@ TEST(SoftKeyboardTyping, ShiftAloneChoosesTheShiftedRow) {
   }
 }
 
+TEST(SoftKeyboardTyping, TheEraseReplacementStillComesOutWhileALayoutIsOn) {
+  DataFolder folder;
+  Typist t(folder);
+  engine::InputContext& c = t.Context();
+  engine::SetSoftKeyboardLayout(c, 2, true);
+  // The engine has injected its Backspaces; the marker key asks for the replacement text.
+  c.erasePending = true;
+  c.lastOutput[0] = u'好';
+  c.lastOutput[1] = 0;
+  c.lastOutputLength = 1;
+  HostSession& session = t.Session();
+  ASSERT_TRUE(session.HandleKey(KeyEvent{vk::kEraseMarker, 0, false, false}, {}, 0));
+  std::u16string result;
+  for (const Notice& n : session.Notices()) result += session.NoticeText(n);
+  EXPECT_EQ(result, u"好");
+}
+
 }  // namespace
 }  // namespace kal::host::test
