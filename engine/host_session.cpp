@@ -738,7 +738,10 @@ void HostSession::PerformKeyInternal(const KeyEvent& event) {
   c.processingKey = true;
   if (markerDown_) {
     CommitReplacement();
-  } else if (SoftKeyboardTypesOwnCharacters() && !(c.pending.actionLow & kClearInputAction)) {
+  } else if (SoftKeyboardTypesOwnCharacters() && !(c.pending.actionLow & kClearInputAction) &&
+             (KeyTypesCharacter() || SoftKeyboardCharacter() != 0)) {
+    // A key that types no character still runs its action below (a plain key or a modifier
+    // tap bound to "软键盘切换" or "输入法打开/关闭" would otherwise be taken and lost).
     CommitSoftKeyboardCharacter();
   } else if (!KeyTypesCharacter()) {
     const engine::ActionResult result = engine::RunKeyAction(c);

@@ -5,6 +5,9 @@
 
 #include "engine/host_key_script.h"
 #include "engine/soft_keyboard_state.h"
+#include "settings/key_code.h"
+#include "settings/key_names.h"
+#include "settings/key_table.h"
 #include "tests/engine/host_session_fixture.h"
 
 namespace kal::host::test {
@@ -92,6 +95,18 @@ TEST(SoftKeyboardTyping, ShiftAloneChoosesTheShiftedRow) {
     for (const Notice& n : session.Notices()) result += session.NoticeText(n);
     EXPECT_EQ(result, c.expected);
   }
+}
+
+TEST(SoftKeyboardTyping, ActionsOfKeysWithoutCharactersStillRun) {
+  DataFolder folder;
+  folder.EditSettings([](const settings::Settings& s) {
+    ASSERT_TRUE(settings::SetBinding(s.WriteKme(), settings::ParseKeyName(u"键F12"),
+                                     settings::kActionSoftKeyboard));
+  });
+  Typist t(folder);
+  // Off, PC keyboard, Greek, Russian: F12 types nothing on any layout.
+  EXPECT_EQ(t.Type("{F12}{F12}{F12}q"), "а");
+  EXPECT_EQ(t.Context().softKeyboardLayout, 3);
 }
 
 TEST(SoftKeyboardTyping, TheEraseReplacementStillComesOutWhileALayoutIsOn) {
