@@ -1,7 +1,8 @@
 // The soft keyboard in Wine's notepad: "软键盘切换" twice (on F12 for the test) turns on the Greek
 // layout, typed keys give Greek letters, the window sits at the work area's corner, and (after
 // READY) xdotool clicks its keys: A, the Shift latch and A again, a press on Q released on W
-// (nothing), and the close button. A screenshot of the keyboard is left as an artifact.
+// (nothing), a right click and the menu's Russian entry, a click on Q, and the close button. A
+// screenshot of the keyboard is left as an artifact.
 //   soft_keyboard_notepad SCREENSHOT.bmp
 #include <windows.h>
 // windows.h first: shellapi.h relies on its types.
@@ -107,11 +108,14 @@ int main() {
     KAL_CHECK(SaveScreenshot(keyboard, screenshot));
     std::printf("screenshot: %s\n", Utf8(screenshot).c_str());
 
+    // The menu's Russian entry, then a click on Q: the Shift latch is still on.
+    const std::wstring russian = L"\u03B1\u03B2\u03BA\u039A\u0410";  // αβκΚА
+    CheckText("menu entry and a click", WaitForText(edit, russian, 15000), russian);
     // The close button switches the soft keyboard off: typing is Chinese again.
     KAL_CHECK(WaitForKeyboard(false, 15000) == nullptr);
     SendKeys("wqvb ");
-    CheckText("after closing", WaitForText(edit, L"\u03B1\u03B2\u03BA\u039A\u4F60\u597D", 5000),
-              L"\u03B1\u03B2\u03BA\u039A\u4F60\u597D");  // αβκΚ你好
+    CheckText("after closing", WaitForText(edit, russian + L"\u4F60\u597D", 5000),
+              russian + L"\u4F60\u597D");  // 你好
   }
   return Finish();
 }
