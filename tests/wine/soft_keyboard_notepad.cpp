@@ -1,8 +1,8 @@
 // The soft keyboard in Wine's notepad: "软键盘切换" twice (on F12 for the test) turns on the Greek
 // layout, typed keys give Greek letters, the window sits at the work area's corner, and (after
 // READY) xdotool clicks its keys: A, the Shift latch and A again, a press on Q released on W
-// (nothing), a right click and the menu's Russian entry, a click on Q, and the close button. A
-// screenshot of the keyboard is left as an artifact.
+// (nothing), a right click and the menu's Russian entry, a click on Q, a drag past the screen's
+// corner and the close button. A screenshot of the keyboard is left as an artifact.
 //   soft_keyboard_notepad SCREENSHOT.bmp
 #include <windows.h>
 // windows.h first: shellapi.h relies on its types.
@@ -111,6 +111,15 @@ int main() {
     // The menu's Russian entry, then a click on Q: the Shift latch is still on.
     const std::wstring russian = L"\u03B1\u03B2\u03BA\u039A\u0410";  // αβκΚА
     CheckText("menu entry and a click", WaitForText(edit, russian, 15000), russian);
+    // Dragged by its title strip past the top-left corner, it stops inside the work area.
+    RECT moved{};
+    const ULONGLONG end = GetTickCount64() + 10000;
+    do {
+      Sleep(50);
+      GetWindowRect(keyboard, &moved);
+    } while ((moved.left != work.left || moved.top != work.top) && GetTickCount64() < end);
+    std::printf("dragged to %ld,%ld\n", moved.left, moved.top);
+    KAL_CHECK(moved.left == work.left && moved.top == work.top);
     // The close button switches the soft keyboard off: typing is Chinese again.
     KAL_CHECK(WaitForKeyboard(false, 15000) == nullptr);
     SendKeys("wqvb ");
