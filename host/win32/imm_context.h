@@ -19,8 +19,13 @@ inline constexpr uint32_t kCompositionClosed = 0x10000000;
 inline constexpr uint32_t kKeyBeingProcessed = 0x80000000;
 }  // namespace window_state
 
+class ImmSoftKeyboard;  // host/win32/soft_keyboard_host.h
+
 struct ImmContext {
-  explicit ImmContext(const SessionSetup& setup) : session(setup) {}
+  explicit ImmContext(const SessionSetup& setup);
+  ~ImmContext();
+  ImmContext(const ImmContext&) = delete;
+  ImmContext& operator=(const ImmContext&) = delete;
 
   HostSession session;
   HIMC imc = nullptr;
@@ -35,6 +40,8 @@ struct ImmContext {
   int caretTop = 0;
   int caretHeight = 0;
   SIZE caretBox{};
+  // The soft keyboard's window, made on first use.
+  std::unique_ptr<ImmSoftKeyboard> softKeyboard;
 };
 
 // A new state whose engine context could be created; null otherwise (the context stays inert).

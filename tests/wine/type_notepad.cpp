@@ -12,112 +12,7 @@
 
 #include "tests/wine/check.h"
 #include "tests/wine/ime_test_support.h"
-
-namespace kal::wine_test {
-namespace {
-
-struct Found {
-  DWORD process = 0;
-  HWND window = nullptr;
-};
-
-BOOL CALLBACK FindNotepad(HWND window, LPARAM data) {
-  auto* found = reinterpret_cast<Found*>(data);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (process == found->process && std::wstring(name) == L"Notepad" && IsWindowVisible(window)) {
-    found->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-std::wstring TextOf(HWND edit) {
-  wchar_t text[256] = {};
-  SendMessageTimeoutW(edit, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                      nullptr);
-  return text;
-}
-
-std::wstring WaitForText(HWND edit, const std::wstring& expected, DWORD milliseconds) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  while (TextOf(edit) != expected && GetTickCount64() < end) Sleep(50);
-  return TextOf(edit);
-}
-
-void SendKeys(const char* keys) {
-  for (const char* k = keys; *k; ++k) {
-    INPUT input[2] = {};
-    for (INPUT& i : input) {
-      i.type = INPUT_KEYBOARD;
-      i.ki.wVk = static_cast<WORD>(*k == ' '   ? VK_SPACE
-                                   : *k == ',' ? VK_OEM_COMMA
-                                               : *k - 'a' + 'A');
-      i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(i.ki.wVk, MAPVK_VK_TO_VSC));
-    }
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-    Sleep(30);
-  }
-}
-
-// The window as it is on the screen, as a 24-bit bottom-up BMP.
-bool SaveScreenshot(HWND window, const std::wstring& file) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  SelectObject(memory, previous);
-
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof(header);
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = 24;
-  header.biCompression = BI_RGB;
-  const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-  std::vector<BYTE> pixels(stride * static_cast<DWORD>(height));
-  const int lines = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
-                              reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  if (lines != height) return false;
-
-  BITMAPFILEHEADER fileHeader{};
-  fileHeader.bfType = 0x4D42;  // "BM"
-  fileHeader.bfOffBits = sizeof(fileHeader) + sizeof(header);
-  fileHeader.bfSize = fileHeader.bfOffBits + static_cast<DWORD>(pixels.size());
-  const size_t slash = file.find_last_of(L'\\');
-  if (slash != std::wstring::npos) CreateDirectoryW(file.substr(0, slash).c_str(), nullptr);
-  HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = WriteFile(out, &fileHeader, sizeof(fileHeader), &written, nullptr) &&
-            WriteFile(out, &header, sizeof(header), &written, nullptr) &&
-            WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
-  CloseHandle(out);
-  return ok;
-}
-
-void CheckText(const char* what, const std::wstring& actual, const std::wstring& expected) {
-  if (!Check(actual == expected, what, __FILE__, __LINE__)) {
-    std::printf("  got '%s', want '%s'\n", Utf8(actual).c_str(), Utf8(expected).c_str());
-  }
-}
-
-}  // namespace
-}  // namespace kal::wine_test
+#include "tests/wine/notepad_support.h"
 
 int main() {
   using namespace kal::wine_test;
@@ -126,43 +21,9 @@ int main() {
   const std::wstring screenshot = argc > 1 ? WindowsPath(argv[1]) : L"notepad.bmp";
   LocalFree(argv);
 
-  // Notepad's own "System" font has no Chinese glyphs under the prefix's default locale; the
-  // screenshot should show the text.
-  SetRegistryString(HKEY_CURRENT_USER, L"Software\\Microsoft\\Notepad", L"lfFaceName",
-                    L"WenQuanYi Micro Hei");
-  HKEY notepadKey = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Notepad", 0, nullptr, 0, KEY_WRITE,
-                      nullptr, &notepadKey, nullptr) == ERROR_SUCCESS) {
-    const DWORD charset = GB2312_CHARSET;
-    const DWORD pointSize = 160;  // tenths of a point
-    RegSetValueExW(notepadKey, L"lfCharSet", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&charset),
-                   sizeof(charset));
-    RegSetValueExW(notepadKey, L"iPointSize", 0, REG_DWORD,
-                   reinterpret_cast<const BYTE*>(&pointSize), sizeof(pointSize));
-    RegCloseKey(notepadKey);
-  }
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  wchar_t command[] = L"notepad.exe";
-  if (!KAL_CHECK(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                &startup, &process))) {
-    return Finish();
-  }
-  WaitForInputIdle(process.hProcess, 10000);
-  Found found{process.dwProcessId, nullptr};
-  for (int i = 0; i < 100 && !found.window; ++i) {
-    EnumWindows(FindNotepad, reinterpret_cast<LPARAM>(&found));
-    if (!found.window) Sleep(50);
-  }
-  HWND edit = found.window ? FindWindowExW(found.window, nullptr, L"Edit", nullptr) : nullptr;
+  Notepad notepad;
+  const HWND edit = StartNotepad(notepad);
   if (KAL_CHECK(edit != nullptr)) {
-    // The language bar's way of switching a thread of another program to a layout.
-    PostMessageW(found.window, WM_INPUTLANGCHANGEREQUEST, 0, reinterpret_cast<LPARAM>(ImeLayout()));
-    SetForegroundWindow(found.window);
-    Sleep(300);
-
     SendKeys("wqvb trnt ,");
     CheckText("SendInput into notepad", WaitForText(edit, L"\u4F60\u597D\u6211\uFF0C", 5000),
               L"\u4F60\u597D\u6211\uFF0C");  // 你好我，
@@ -172,12 +33,8 @@ int main() {
     CheckText("xdotool into notepad", WaitForText(edit, L"\u4F60\u597D\u6211\uFF0C\u6751", 15000),
               L"\u4F60\u597D\u6211\uFF0C\u6751");  // 你好我，村
     Sleep(200);
-    KAL_CHECK(SaveScreenshot(found.window, screenshot));
+    KAL_CHECK(SaveScreenshot(notepad.window, screenshot));
     std::printf("screenshot: %s\n", Utf8(screenshot).c_str());
   }
-  TerminateProcess(process.hProcess, 0);
-  WaitForSingleObject(process.hProcess, 5000);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   return Finish();
 }
