@@ -16,6 +16,32 @@
 
 namespace kal::store {
 
+// ---- Consistent reads ----
+// Readers take no lock. A read (one search and the use of its records) that overlapped a change
+// by another process is repeated: the change counter (header word at 136) is odd during every
+// change and moves on with each one. Before each attempt the view catches up with a file that
+// another process grew (CatchUp), so no record that moved to the new end is out of reach.
+
+// Waits while a change is in progress (a bounded time: a writer that died in a change must not
+// hang the reader), catches up, and returns the counter the read starts from.
+uint32_t BeginRead(CodeTable& table);
+// True when no change happened since BeginRead returned start.
+bool ReadStillValid(const CodeTable& table, uint32_t start);
+
+// Attempts before a read takes what it got (a change storm; never seen with the writers' pace).
+inline constexpr int kReadAttempts = 64;
+
+// Runs read() until it overlapped no change (at most kReadAttempts times) and returns its last
+// result. read must not keep anything from an attempt that did not count.
+template <typename Read>
+auto ReadConsistently(CodeTable& table, Read&& read) {
+  for (int attempt = 1;; ++attempt) {
+    const uint32_t start = BeginRead(table);
+    auto result = read();
+    if (ReadStillValid(table, start) || attempt >= kReadAttempts) return result;
+  }
+}
+
 struct Range {
   uint32_t first = 0;
   uint32_t end = 0;
