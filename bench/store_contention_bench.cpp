@@ -1,7 +1,8 @@
 // Eight processes add 1 000 words each to one mapped table of 136 753 records while two more
-// search it without ever refreshing by hand. Reported: the worst single add (the application
-// waits for it when a committed word is learnt), the mean add, and how often a reader missed a
-// word that was in the table before the writers started. Each writer stops after 20 s at most.
+// search it through consistent reads, never refreshing by hand. Reported: the worst single add (the
+// application waits for it when a committed word is learnt), the mean add, and how often a reader
+// missed a word that was in the table before the writers started. Each writer stops after 20 s at
+// most.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -101,7 +102,7 @@ bool HasWord(CodeTable& table, const std::string& code, const std::string& phras
   while (table && board.writersLeft.load(std::memory_order_acquire) > 0) {
     const auto& [code, phrase] = sample[next++ % sample.size()];
     ++report.searches;
-    if (!HasWord(*table, code, phrase)) ++report.misses;
+    if (!ReadConsistently(*table, [&] { return HasWord(*table, code, phrase); })) ++report.misses;
   }
   ::_exit(0);
 }

@@ -51,7 +51,9 @@ bool MapPath(CodeTable& table) {
   if (!table.file.Open(table.path)) return false;
   table.view = table.file.Data();
   table.size = table.file.Size();
-  table.seenChanges = shared::Load(table, kChangeCounterOffset);
+  // The next CatchUp compares the size once more: a growth between mapping and reading the
+  // counter would hide behind a counter read afterwards.
+  table.seenChanges.reset();
   return true;
 }
 
@@ -120,6 +122,7 @@ uint32_t ChangeCounter(const CodeTable& table) { return shared::Load(table, kCha
 
 bool CatchUp(CodeTable& table) {
   if (!table.IsMapped()) return !table.IsEmpty();
+  // The counter first, then the size: a growth after the size check changes the counter again.
   const uint32_t changes = ChangeCounter(table);
   if (changes == table.seenChanges) return true;
   // Records move only to a grown end of the file: a view that still covers the file has them.

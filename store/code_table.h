@@ -33,8 +33,9 @@ struct CodeTable {
   // Views replaced by a remap stay mapped: candidates and entries handed out before still point
   // into them. Only the newest few are kept (kKeptViews); CloseTable releases them all.
   std::vector<platform::MappedFile> retired;
-  // The change counter (header word at 136) when this view last caught up with the file.
-  uint32_t seenChanges = 0;
+  // The change counter (header word at 136) when this view last caught up with the file;
+  // nothing right after a mapping, whose counter could be newer than the size it mapped.
+  std::optional<uint32_t> seenChanges;
   // An odd counter that stayed odd longer than a reader waits (its writer died in the change):
   // readers do not wait for it again.
   std::optional<uint32_t> abandonedChange;

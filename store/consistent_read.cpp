@@ -12,10 +12,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A change takes well under a millisecond; one that stays open this long belongs to a writer
-// that died in it, or to a batch add, and the reader goes ahead rather than freeze the
-// application.
-constexpr auto kLongestWait = std::chrono::milliseconds(20);
+// A change takes well under a millisecond. One that stays open this long belongs to a writer
+// that died in it, or to a batch add: the reader goes ahead with what it finds rather than
+// freeze the application, and does not wait for that change again.
+constexpr auto kLongestWait = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -38,7 +38,9 @@ bool ReadStillValid(const CodeTable& table, uint32_t start) {
   // The reads of the attempt must be complete before the counter is looked at again.
   std::atomic_thread_fence(std::memory_order_acquire);
   const uint32_t now = shared::Load(table, kChangeCounterOffset, std::memory_order_relaxed);
-  return now == start && (now & 1) == 0;
+  return now == start && ((now & 1) == 0 || table.abandonedChange == now);
 }
+
+bool ReadTimeLeft(ReadClock::time_point start) { return ReadClock::now() - start < kLongestWait; }
 
 }  // namespace kal::store

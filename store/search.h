@@ -6,6 +6,7 @@
 // the view). Searches in an empty table return an empty range or 0.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -28,17 +29,20 @@ uint32_t BeginRead(CodeTable& table);
 // True when no change happened since BeginRead returned start.
 bool ReadStillValid(const CodeTable& table, uint32_t start);
 
-// Attempts before a read takes what it got (a change storm; never seen with the writers' pace).
-inline constexpr int kReadAttempts = 64;
+// While another process keeps changing the table a read is repeated for at most 50 ms (a
+// change storm; never seen at the writers' pace), and then takes what it got.
+using ReadClock = std::chrono::steady_clock;
+bool ReadTimeLeft(ReadClock::time_point start);
 
-// Runs read() until it overlapped no change (at most kReadAttempts times) and returns its last
-// result. read must not keep anything from an attempt that did not count.
+// Runs read() until it overlapped no change and returns its last result. read must not keep
+// anything from an attempt that did not count.
 template <typename Read>
 auto ReadConsistently(CodeTable& table, Read&& read) {
-  for (int attempt = 1;; ++attempt) {
-    const uint32_t start = BeginRead(table);
+  const auto start = ReadClock::now();
+  for (;;) {
+    const uint32_t counter = BeginRead(table);
     auto result = read();
-    if (ReadStillValid(table, start) || attempt >= kReadAttempts) return result;
+    if (ReadStillValid(table, counter) || !ReadTimeLeft(start)) return result;
   }
 }
 
