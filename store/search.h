@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/code_table.h"
@@ -44,6 +45,12 @@ auto ReadConsistently(CodeTable& table, Read&& read) {
     auto result = read();
     if (ReadStillValid(table, counter) || !ReadTimeLeft(start)) return result;
   }
+}
+// Catching up changes only which mapping the table object reads through, never the table's
+// contents: a search handed a const table may do it as well.
+template <typename Read>
+auto ReadConsistently(const CodeTable& table, Read&& read) {
+  return ReadConsistently(const_cast<CodeTable&>(table), std::forward<Read>(read));
 }
 
 struct Range {
