@@ -117,6 +117,13 @@ int32_t SearchWindow(const CodeTable& table, const uint8_t* keyField, int64_t lo
   return Search(table, keyField, lo, hi, comparator, ReaderFor(comparator));
 }
 
+bool RecordBelow(const CodeTable& table, uint32_t index, const uint8_t* keyField,
+                 Comparator comparator) {
+  if (index >= EntryCount(table)) return false;
+  const uint8_t* field = ReaderFor(comparator)(table, index);
+  return field != nullptr && comparator(field, keyField) < 0;
+}
+
 Range PrefixWindow(const CodeTable& table, Key code) {
   if (!UsesPrefixTable(table, code)) return WholeTable(table);
   size_t slot = size_t{code[0]} * 128;

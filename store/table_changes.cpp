@@ -1,5 +1,6 @@
 // Insertions into entry tables: append, place, sort, and the prefix table.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -144,6 +145,26 @@ void PlaceLastEntry(CodeTable& table, int64_t index, Comparator comparator) {
 
 namespace {
 
+// Rows with at most this many records are walked rather than searched.
+constexpr uint32_t kWalkedRow = 256;
+
+// The second bytes whose boundaries a row needs (c2 - 1 and c2 for each c2 of the alphabet), in
+// ascending order.
+struct BoundaryBytesList {
+  std::vector<uint8_t> bytes;
+  BoundaryBytesList() {
+    bool used[256] = {};
+    for (const char c : kIndexAlphabet) used[uint8_t(c) - 1] = used[uint8_t(c)] = true;
+    for (int b = 0; b < 256; ++b) {
+      if (used[b]) bytes.push_back(uint8_t(b));
+    }
+  }
+};
+const BoundaryBytesList& BoundaryBytes() {
+  static const BoundaryBytesList list;
+  return list;
+}
+
 // Row c1 of the prefix table (128 values, of which only those of the index alphabet are set).
 void ComputePrefixRow(const CodeTable& table, uint8_t c1, Comparator comparator, uint32_t* row) {
   const uint8_t one[1] = {c1};
@@ -164,6 +185,16 @@ void ComputePrefixRow(const CodeTable& table, uint8_t c1, Comparator comparator,
   // inside the range of c1 only. The values equal those of whole-table searches.
   int64_t boundary[128];
   std::fill(std::begin(boundary), std::end(boundary), -1);
+  if (whole.Size() <= kWalkedRow) {
+    // A short range is walked once along the boundary keys in byte order, which in a sorted
+    // table finds what the searches find, at a fraction of the comparisons.
+    uint32_t below = whole.first;
+    for (const uint8_t c2 : BoundaryBytes().bytes) {
+      const uint8_t key[5] = {3, c1, c2, 0xF0, 0};
+      while (below < whole.end && RecordBelow(table, below, key, comparator)) ++below;
+      boundary[c2] = below;
+    }
+  }
   const auto boundaryAfter = [&](uint8_t c2) -> uint32_t {
     if (boundary[c2] < 0) {
       const uint8_t key[5] = {3, c1, c2, 0xF0, 0};  // with an empty phrase field
@@ -253,10 +284,13 @@ void RebuildPrefixTable(CodeTable& table, Comparator comparator) {
   TableChange change(table);
   if (!InView(table, kPrefixTableOffset, kPrefixTableBytes)) return;
   const std::vector<uint32_t> values = ComputePrefixTable(table, comparator);
-  // Only changed values are written.
-  for (size_t slot = 0; slot < values.size(); ++slot) {
-    uint8_t* p = table.view + kPrefixTableOffset + slot * 4;
-    if (LoadU32(p) != values[slot]) StoreU32(p, values[slot]);
+  // Only changed rows are written (the values are little-endian like the file's).
+  static_assert(std::endian::native == std::endian::little);
+  constexpr size_t kRowBytes = 128 * 4;
+  for (size_t row = 0; row < 128; ++row) {
+    uint8_t* stored = table.view + kPrefixTableOffset + row * kRowBytes;
+    const uint32_t* fresh = values.data() + row * 128;
+    if (std::memcmp(stored, fresh, kRowBytes) != 0) std::memcpy(stored, fresh, kRowBytes);
   }
 }
 
