@@ -94,12 +94,11 @@ std::vector<uint32_t> ReferencePrefixTable(const store::CodeTable& table) {
   std::vector<uint32_t> values(store::kPrefixTableEntries, 0);
   const uint32_t count = store::EntryCount(table);
   uint32_t below = 0;
+  auto entry = store::EntryAt(table, below);
   for (const SlotKey& slot : SlotKeys()) {
     const store::Key key(reinterpret_cast<const uint8_t*>(slot.key.data()), slot.key.size());
-    while (below < count) {
-      const auto entry = store::EntryAt(table, below);
-      if (!entry || store::CompareKeyBytes(entry->code, key) >= 0) break;
-      ++below;
+    while (below < count && entry && store::CompareKeyBytes(entry->code, key) < 0) {
+      entry = store::EntryAt(table, ++below);
     }
     values[slot.slot] = below;
   }

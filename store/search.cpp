@@ -117,11 +117,9 @@ int32_t SearchWindow(const CodeTable& table, const uint8_t* keyField, int64_t lo
   return Search(table, keyField, lo, hi, comparator, ReaderFor(comparator));
 }
 
-bool RecordBelow(const CodeTable& table, uint32_t index, const uint8_t* keyField,
-                 Comparator comparator) {
-  if (index >= EntryCount(table)) return false;
-  const uint8_t* field = ReaderFor(comparator)(table, index);
-  return field != nullptr && comparator(field, keyField) < 0;
+const uint8_t* RecordField(const CodeTable& table, uint32_t index, Comparator comparator) {
+  if (index >= EntryCount(table)) return nullptr;
+  return ReaderFor(comparator)(table, index);
 }
 
 Range PrefixWindow(const CodeTable& table, Key code) {

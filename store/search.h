@@ -67,10 +67,11 @@ struct Range {
 int32_t SearchWindow(const CodeTable& table, const uint8_t* keyField, int64_t lo, int64_t hi,
                      Comparator comparator = CompareKeys);
 
-// True when the record at index (inside the usable count) compares below keyField; a record
-// outside the view does not (it sorts after every key, as in SearchWindow).
-bool RecordBelow(const CodeTable& table, uint32_t index, const uint8_t* keyField,
-                 Comparator comparator = CompareKeys);
+// The field of the record at index that comparator reads (from its code's length byte on), or
+// null when the index is not below the usable count or the record is outside the view (such a
+// record sorts after every key, as in SearchWindow).
+const uint8_t* RecordField(const CodeTable& table, uint32_t index,
+                           Comparator comparator = CompareKeys);
 
 // The window the prefix table gives for a key (the whole table unless the table has kind 1 and
 // the key's first byte is below 0x80). Values are cut to the usable count.

@@ -189,9 +189,12 @@ void ComputePrefixRow(const CodeTable& table, uint8_t c1, Comparator comparator,
     // A short range is walked once along the boundary keys in byte order, which in a sorted
     // table finds what the searches find, at a fraction of the comparisons.
     uint32_t below = whole.first;
+    const uint8_t* field = RecordField(table, below, comparator);
     for (const uint8_t c2 : BoundaryBytes().bytes) {
       const uint8_t key[5] = {3, c1, c2, 0xF0, 0};
-      while (below < whole.end && RecordBelow(table, below, key, comparator)) ++below;
+      while (below < whole.end && field != nullptr && comparator(field, key) < 0) {
+        field = RecordField(table, ++below, comparator);
+      }
       boundary[c2] = below;
     }
   }

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@ namespace {
 
 using fixture::Entry;
 using fixture::K;
-using Clock = std::chrono::steady_clock;
 
 bool HasWord(const CodeTable& table, std::string_view code, std::string_view phrase) {
   const auto phrases = fixture::PhrasesWithCode(table, FindExact(table, K(code)), code);
@@ -74,14 +72,15 @@ TEST(ChangeCounter, AWriterThatDiedInAChangeDelaysReadersOnceAndIsHealedByTheNex
   const auto table = fixture::MappedTable(dir / "main.kmg", fixture::SortedImage(Originals(3)));
   ASSERT_TRUE(table);
   StoreU32(table->view + kChangeCounterOffset, 7);  // left odd
-  const auto first = Clock::now();
-  BeginRead(*table);
-  EXPECT_LT(Clock::now() - first, std::chrono::seconds(1));
-  const auto second = Clock::now();
-  BeginRead(*table);
-  EXPECT_LT(Clock::now() - second, std::chrono::milliseconds(5));
+  // The first read waits a while, then goes ahead and marks the change abandoned; reads of it
+  // then count as they are, without waiting.
+  const uint32_t start = BeginRead(*table);
+  EXPECT_EQ(table->abandonedChange, 7u);
+  EXPECT_TRUE(ReadStillValid(*table, start));
+  EXPECT_TRUE(ReadConsistently(
+      *table, [&] { return HasWord(*table, CodeOf(1, 0), PhraseOf(1, u'\u539F')); }));
   ASSERT_EQ(AddEntry(*table, u"zz", u"x"), AddResult::Added);
-  EXPECT_EQ(ChangeCounter(*table) % 2, 0u);
+  EXPECT_EQ(ChangeCounter(*table), 10u);  // 9 while the change ran, 10 after it
 }
 
 TEST(ConsistentRead, CatchesUpWithAGrownFileAndKeepsOldPointersReadable) {
@@ -142,19 +141,18 @@ TEST(AddEntry, AStalePrefixTableIsRebuiltNotAdjusted) {
   EXPECT_EQ(fixture::StoredPrefixTable(*table), fixture::ReferencePrefixTable(*table));
 }
 
-TEST(WriterQueue, ATicketThatNeverComesDelaysTheNextWriterOnly) {
+TEST(WriterQueue, ATicketThatNeverComesIsSkipped) {
   kal::test::TempDir dir;
   const auto table = fixture::MappedTable(dir / "main.kmg", fixture::SortedImage(Originals(3)));
   ASSERT_TRUE(table);
   // A writer took ticket 0 and died before its turn.
   StoreU32(table->view + kWriterTicketOffset, 1);
-  const auto first = Clock::now();
   ASSERT_EQ(AddEntry(*table, u"zz", u"x"), AddResult::Added);
-  EXPECT_LT(Clock::now() - first, std::chrono::seconds(1));
   EXPECT_EQ(LoadU32(table->view + kWriterServingOffset), 2u);  // past the dead ticket
-  const auto second = Clock::now();
+  // The queue is in order again: the next writer's ticket is the one served.
   ASSERT_EQ(AddEntry(*table, u"zy", u"x"), AddResult::Added);
-  EXPECT_LT(Clock::now() - second, std::chrono::milliseconds(20));
+  EXPECT_EQ(LoadU32(table->view + kWriterTicketOffset), 3u);
+  EXPECT_EQ(LoadU32(table->view + kWriterServingOffset), 3u);
 }
 
 // Another process adds words all over the table (each one shifts the offsets behind it, and the
