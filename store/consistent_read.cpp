@@ -12,10 +12,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A change takes well under a millisecond. One that stays open this long belongs to a writer
-// that died in it, or to a batch add: the reader goes ahead with what it finds rather than
-// freeze the application, and does not wait for that change again.
-constexpr auto kLongestWait = std::chrono::milliseconds(50);
+// A change takes well under a millisecond, a batch add a few hundred; a writer that was put to
+// sleep in the middle of one may take longer. Only a change that stays open this long is taken
+// for one whose writer died in it: the reader then goes ahead with what it finds rather than
+// wait for it again. Never sooner: a read accepted during a live change could miss a word.
+constexpr auto kAbandonAfter = std::chrono::seconds(2);
+// Waiting yields at first (a change ends within microseconds), then sleeps between looks.
+constexpr auto kYieldingWait = std::chrono::milliseconds(1);
+constexpr auto kSleepBetweenLooks = std::chrono::microseconds(100);
 
 }  // namespace
 
@@ -23,11 +27,16 @@ uint32_t BeginRead(CodeTable& table) {
   uint32_t counter = shared::Load(table, kChangeCounterOffset);
   if ((counter & 1) && table.abandonedChange != counter) {
     const auto start = Clock::now();
+    const uint32_t odd = counter;
     do {
-      std::this_thread::yield();
+      if (Clock::now() - start < kYieldingWait) {
+        std::this_thread::yield();
+      } else {
+        std::this_thread::sleep_for(kSleepBetweenLooks);
+      }
       counter = shared::Load(table, kChangeCounterOffset);
-    } while ((counter & 1) && Clock::now() - start < kLongestWait);
-    if (counter & 1) table.abandonedChange = counter;
+    } while (counter == odd && Clock::now() - start < kAbandonAfter);
+    if (counter == odd) table.abandonedChange = counter;
   }
   CatchUp(table);
   // CatchUp may have mapped a new view: the read starts from the counter that view shows.
@@ -41,6 +50,6 @@ bool ReadStillValid(const CodeTable& table, uint32_t start) {
   return now == start && ((now & 1) == 0 || table.abandonedChange == now);
 }
 
-bool ReadTimeLeft(ReadClock::time_point start) { return ReadClock::now() - start < kLongestWait; }
+bool ReadTimeLeft(ReadClock::time_point start) { return ReadClock::now() - start < kAbandonAfter; }
 
 }  // namespace kal::store

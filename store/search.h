@@ -24,14 +24,15 @@ namespace kal::store {
 // change and moves on with each one. Before each attempt the view catches up with a file that
 // another process grew (CatchUp), so no record that moved to the new end is out of reach.
 
-// Waits while a change is in progress (a bounded time: a writer that died in a change must not
-// hang the reader), catches up, and returns the counter the read starts from.
+// Waits while a change is in progress, catches up, and returns the counter the read starts
+// from. A change that stays open for 2 s is taken for one whose writer died in it: it is not
+// waited for again (the wait is bounded so that such a writer cannot hang every application).
 uint32_t BeginRead(CodeTable& table);
 // True when no change happened since BeginRead returned start.
 bool ReadStillValid(const CodeTable& table, uint32_t start);
 
-// While another process keeps changing the table a read is repeated for at most 50 ms (a
-// change storm; never seen at the writers' pace), and then takes what it got.
+// While other processes keep changing the table a read is repeated for at most 2 s (a change
+// storm, never seen at the writers' pace), and then takes what it got.
 using ReadClock = std::chrono::steady_clock;
 bool ReadTimeLeft(ReadClock::time_point start);
 

@@ -165,6 +165,22 @@ const BoundaryBytesList& BoundaryBytes() {
   return list;
 }
 
+// The columns of a row that a rebuild sets: 0 and 1 (the first byte alone), and c2 and c2 + 1
+// for each c2 of the alphabet; as flags, and as all-ones masks.
+struct PrefixColumns {
+  bool set[128] = {};
+  uint32_t mask[128] = {};
+  PrefixColumns() {
+    set[0] = set[1] = true;
+    for (const char c : kIndexAlphabet) set[uint8_t(c)] = set[uint8_t(c) + 1] = true;
+    for (size_t x = 0; x < 128; ++x) mask[x] = set[x] ? ~0u : 0u;
+  }
+};
+const PrefixColumns& Columns() {
+  static const PrefixColumns columns;
+  return columns;
+}
+
 // Row c1 of the prefix table (128 values, of which only those of the index alphabet are set).
 void ComputePrefixRow(const CodeTable& table, uint8_t c1, Comparator comparator, uint32_t* row) {
   const uint8_t one[1] = {c1};
@@ -172,11 +188,11 @@ void ComputePrefixRow(const CodeTable& table, uint8_t c1, Comparator comparator,
   row[0] = whole.first;
   row[1] = whole.end;
   if (whole.Empty()) {
-    // No code starts with c1: every pair of the row is the empty range at its place.
-    for (const char second : kIndexAlphabet) {
-      const uint8_t c2 = static_cast<uint8_t>(second);
-      row[c2] = row[c2 + 1] = whole.first;
-    }
+    // No code starts with c1: every pair of the row is the empty range at its place (most rows
+    // of a table; one pass over the columns' masks).
+    const PrefixColumns& columns = Columns();
+    std::transform(std::begin(columns.mask), std::end(columns.mask), row,
+                   [first = whole.first](uint32_t mask) { return mask & first; });
     return;
   }
   // The range of the pair c1 c2 runs from the insertion index of c1 (c2 - 1) 0xF0 to that of
@@ -214,16 +230,6 @@ void ComputePrefixRow(const CodeTable& table, uint8_t c1, Comparator comparator,
   }
 }
 
-// The columns of a row that a rebuild sets: 0 and 1 (the first byte alone), and c2 and c2 + 1
-// for each c2 of the alphabet.
-struct PrefixColumns {
-  bool set[128] = {};
-  PrefixColumns() {
-    set[0] = set[1] = true;
-    for (const char c : kIndexAlphabet) set[uint8_t(c)] = set[uint8_t(c) + 1] = true;
-  }
-};
-
 // Every value a rebuild sets is the insertion index of one key over the sorted table: column 0
 // of row c1 that of (c1 - 1) 0xF0, column 1 that of c1 0xF0, column x from 2 on that of
 // c1 (x - 1) 0xF0. (Rows without codes hold the same values, the range being empty.)
@@ -258,7 +264,7 @@ bool PrefixRowMatches(const CodeTable& table, uint8_t c1) {
   if (!InView(table, kPrefixTableOffset, kPrefixTableBytes)) return false;
   uint32_t row[128] = {};
   ComputePrefixRow(table, c1, CompareKeys, row);
-  static const PrefixColumns columns;
+  const PrefixColumns& columns = Columns();
   for (size_t x = 0; x < 128; ++x) {
     if (columns.set[x] && PrefixValue(table, size_t{c1} * 128 + x) != row[x]) return false;
   }
@@ -268,7 +274,7 @@ bool PrefixRowMatches(const CodeTable& table, uint8_t c1) {
 void AdjustPrefixTableForInsert(CodeTable& table, Key code) {
   TableChange change(table);
   if (!InView(table, kPrefixTableOffset, kPrefixTableBytes)) return;
-  static const PrefixColumns columns;
+  const PrefixColumns& columns = Columns();
   // A value counts the codes below its key: it goes up by one when the new code is below it.
   for (const char first : kIndexAlphabet) {
     const uint8_t c1 = static_cast<uint8_t>(first);
