@@ -8,7 +8,8 @@
 // growth path). One input in 32 maps it from a file instead, for the growth and the transplant.
 //
 // The first input byte picks the variant: target category, free gap of the small table, and
-// whether the small table is mapped (then the built table is transplanted into it).
+// whether the small table is mapped (then the built table is transplanted into it). The second
+// picks the stage: the parse alone, build and batch add, or word list and dictionary sources.
 #include <unistd.h>
 
 #include <algorithm>
@@ -301,12 +302,24 @@ void WordListAndSources(const std::u16string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > 16384) return 0;
+  if (size < 2 || size > 16384) return 0;
   const uint8_t variant = data[0];
+  // One stage per input, picked by the second byte: the stages share nothing, and running all
+  // of them for every input cost the time of all of them for what one of them finds.
+  const uint8_t stage = data[1] & 3;
   g_checkReference = (variant & 0xE0) == 0xE0;
-  const std::u16string text = DecodeTableText(std::span(data + 1, size - 1));
-  ParseLines(text);
-  BuildAndAdd(variant, text);
-  WordListAndSources(text);
+  const std::u16string text = DecodeTableText(std::span(data + 2, size - 2));
+  switch (stage) {
+    case 0:
+      ParseLines(text);
+      break;
+    case 1:
+    case 2:
+      BuildAndAdd(variant, text);
+      break;
+    default:
+      WordListAndSources(text);
+      break;
+  }
   return 0;
 }
