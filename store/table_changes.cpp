@@ -182,9 +182,8 @@ const PrefixColumns& Columns() {
 }
 
 // Row c1 of the prefix table (128 values, of which only those of the index alphabet are set).
-void ComputePrefixRow(const CodeTable& table, uint8_t c1, Comparator comparator, uint32_t* row) {
-  const uint8_t one[1] = {c1};
-  const Range whole = FindPrefixRange(table, one, 1, comparator);
+void ComputePrefixRow(const CodeTable& table, uint8_t c1, Range whole, Comparator comparator,
+                      uint32_t* row) {
   row[0] = whole.first;
   row[1] = whole.end;
   if (whole.Empty()) {
@@ -251,11 +250,49 @@ size_t PrefixSlotKey(uint8_t c1, size_t column, uint8_t* key) {
 
 }  // namespace
 
+namespace {
+
+// The records whose code starts with c1, as FindPrefixRange finds them.
+Range RowRange(const CodeTable& table, uint8_t c1, Comparator comparator) {
+  const uint8_t one[1] = {c1};
+  return FindPrefixRange(table, one, 1, comparator);
+}
+
+// The rows' ranges of a small table, walked once along the keys b 0xF0 (b = c1 - 1 and c1 for
+// each c1 of the alphabet) in byte order: the range of c1 runs from the count of codes below
+// (c1 - 1) 0xF0 to that below c1 0xF0, as the searches find them in a sorted table.
+void WalkRowRanges(const CodeTable& table, Comparator comparator, Range* ranges) {
+  bool used[256] = {};
+  for (const char c : kIndexAlphabet) used[uint8_t(c) - 1] = used[uint8_t(c)] = true;
+  const uint32_t count = EntryCount(table);
+  uint32_t below[256] = {};
+  uint32_t at = 0;
+  const uint8_t* field = RecordField(table, at, comparator);
+  for (int b = 0; b < 256; ++b) {
+    if (!used[b]) continue;
+    const uint8_t key[4] = {2, uint8_t(b), 0xF0, 0};
+    while (at < count && field != nullptr && comparator(field, key) < 0) {
+      field = RecordField(table, ++at, comparator);
+    }
+    below[b] = at;
+  }
+  for (const char c : kIndexAlphabet) {
+    const uint8_t c1 = uint8_t(c);
+    ranges[c1] = {below[c1 - 1], std::max(below[c1 - 1], below[c1])};
+  }
+}
+
+}  // namespace
+
 std::vector<uint32_t> ComputePrefixTable(const CodeTable& table, Comparator comparator) {
   std::vector<uint32_t> values(kPrefixTableEntries, 0);
+  Range ranges[128];
+  const bool walked = EntryCount(table) <= kWalkedRow;
+  if (walked) WalkRowRanges(table, comparator, ranges);
   for (const char first : kIndexAlphabet) {
     const uint8_t c1 = static_cast<uint8_t>(first);
-    ComputePrefixRow(table, c1, comparator, values.data() + size_t{c1} * 128);
+    const Range whole = walked ? ranges[c1] : RowRange(table, c1, comparator);
+    ComputePrefixRow(table, c1, whole, comparator, values.data() + size_t{c1} * 128);
   }
   return values;
 }
@@ -263,7 +300,7 @@ std::vector<uint32_t> ComputePrefixTable(const CodeTable& table, Comparator comp
 bool PrefixRowMatches(const CodeTable& table, uint8_t c1) {
   if (!InView(table, kPrefixTableOffset, kPrefixTableBytes)) return false;
   uint32_t row[128] = {};
-  ComputePrefixRow(table, c1, CompareKeys, row);
+  ComputePrefixRow(table, c1, RowRange(table, c1, CompareKeys), CompareKeys, row);
   const PrefixColumns& columns = Columns();
   for (size_t x = 0; x < 128; ++x) {
     if (columns.set[x] && PrefixValue(table, size_t{c1} * 128 + x) != row[x]) return false;
