@@ -284,17 +284,48 @@ void WalkRowRanges(const CodeTable& table, Comparator comparator, Range* ranges)
 
 }  // namespace
 
-std::vector<uint32_t> ComputePrefixTable(const CodeTable& table, Comparator comparator) {
-  std::vector<uint32_t> values(kPrefixTableEntries, 0);
+namespace {
+
+// Calls take(c1, row) with each of the 128 rows of the prefix table, in order (the rows of bytes
+// outside the index alphabet are zero).
+template <typename Take>
+void ForEachPrefixRow(const CodeTable& table, Comparator comparator, Take&& take) {
   Range ranges[128];
   const bool walked = EntryCount(table) <= kWalkedRow;
   if (walked) WalkRowRanges(table, comparator, ranges);
-  for (const char first : kIndexAlphabet) {
-    const uint8_t c1 = static_cast<uint8_t>(first);
-    const Range whole = walked ? ranges[c1] : RowRange(table, c1, comparator);
-    ComputePrefixRow(table, c1, whole, comparator, values.data() + size_t{c1} * 128);
+  bool inAlphabet[128] = {};
+  for (const char c : kIndexAlphabet) inAlphabet[uint8_t(c)] = true;
+  for (uint8_t c1 = 0; c1 < 128; ++c1) {
+    uint32_t row[128] = {};
+    if (inAlphabet[c1]) {
+      const Range whole = walked ? ranges[c1] : RowRange(table, c1, comparator);
+      ComputePrefixRow(table, c1, whole, comparator, row);
+    }
+    take(c1, row);
   }
+}
+
+}  // namespace
+
+std::vector<uint32_t> ComputePrefixTable(const CodeTable& table, Comparator comparator) {
+  std::vector<uint32_t> values(kPrefixTableEntries, 0);
+  ForEachPrefixRow(table, comparator, [&](uint8_t c1, const uint32_t* row) {
+    std::memcpy(values.data() + size_t{c1} * 128, row, 128 * 4);
+  });
   return values;
+}
+
+void RebuildPrefixTable(CodeTable& table, Comparator comparator) {
+  TableChange change(table);
+  if (!InView(table, kPrefixTableOffset, kPrefixTableBytes)) return;
+  // Row by row, and only changed rows are written (the values are little-endian like the
+  // file's).
+  static_assert(std::endian::native == std::endian::little);
+  constexpr size_t kRowBytes = 128 * 4;
+  ForEachPrefixRow(table, comparator, [&](uint8_t c1, const uint32_t* row) {
+    uint8_t* stored = table.view + kPrefixTableOffset + size_t{c1} * kRowBytes;
+    if (std::memcmp(stored, row, kRowBytes) != 0) std::memcpy(stored, row, kRowBytes);
+  });
 }
 
 bool PrefixRowMatches(const CodeTable& table, uint8_t c1) {
@@ -323,20 +354,6 @@ void AdjustPrefixTableForInsert(CodeTable& table, Key code) {
       if (CompareKeyBytes(code, Key(key, length)) < 0)
         StoreU32(row + 4 * x, LoadU32(row + 4 * x) + 1);
     }
-  }
-}
-
-void RebuildPrefixTable(CodeTable& table, Comparator comparator) {
-  TableChange change(table);
-  if (!InView(table, kPrefixTableOffset, kPrefixTableBytes)) return;
-  const std::vector<uint32_t> values = ComputePrefixTable(table, comparator);
-  // Only changed rows are written (the values are little-endian like the file's).
-  static_assert(std::endian::native == std::endian::little);
-  constexpr size_t kRowBytes = 128 * 4;
-  for (size_t row = 0; row < 128; ++row) {
-    uint8_t* stored = table.view + kPrefixTableOffset + row * kRowBytes;
-    const uint32_t* fresh = values.data() + row * 128;
-    if (std::memcmp(stored, fresh, kRowBytes) != 0) std::memcpy(stored, fresh, kRowBytes);
   }
 }
 
