@@ -182,16 +182,28 @@ const PrefixColumns& Columns() {
 }
 
 // Row c1 of the prefix table (128 values, of which only those of the index alphabet are set).
+// The last row made for an empty range: most rows of a table are empty and share their value.
+struct EmptyRow {
+  bool made = false;
+  uint32_t value = 0;
+  uint32_t row[128] = {};
+};
+
 void ComputePrefixRow(const CodeTable& table, uint8_t c1, Range whole, Comparator comparator,
-                      uint32_t* row) {
+                      uint32_t* row, EmptyRow& empty) {
   row[0] = whole.first;
   row[1] = whole.end;
   if (whole.Empty()) {
     // No code starts with c1: every pair of the row is the empty range at its place (most rows
     // of a table; one pass over the columns' masks).
-    const PrefixColumns& columns = Columns();
-    std::transform(std::begin(columns.mask), std::end(columns.mask), row,
-                   [first = whole.first](uint32_t mask) { return mask & first; });
+    if (!empty.made || empty.value != whole.first) {
+      const PrefixColumns& columns = Columns();
+      std::transform(std::begin(columns.mask), std::end(columns.mask), empty.row,
+                     [first = whole.first](uint32_t mask) { return mask & first; });
+      empty.made = true;
+      empty.value = whole.first;
+    }
+    std::memcpy(row, empty.row, sizeof empty.row);
     return;
   }
   // The range of the pair c1 c2 runs from the insertion index of c1 (c2 - 1) 0xF0 to that of
@@ -295,11 +307,12 @@ void ForEachPrefixRow(const CodeTable& table, Comparator comparator, Take&& take
   if (walked) WalkRowRanges(table, comparator, ranges);
   bool inAlphabet[128] = {};
   for (const char c : kIndexAlphabet) inAlphabet[uint8_t(c)] = true;
+  EmptyRow empty;
   for (uint8_t c1 = 0; c1 < 128; ++c1) {
     uint32_t row[128] = {};
     if (inAlphabet[c1]) {
       const Range whole = walked ? ranges[c1] : RowRange(table, c1, comparator);
-      ComputePrefixRow(table, c1, whole, comparator, row);
+      ComputePrefixRow(table, c1, whole, comparator, row, empty);
     }
     take(c1, row);
   }
@@ -331,7 +344,8 @@ void RebuildPrefixTable(CodeTable& table, Comparator comparator) {
 bool PrefixRowMatches(const CodeTable& table, uint8_t c1) {
   if (!InView(table, kPrefixTableOffset, kPrefixTableBytes)) return false;
   uint32_t row[128] = {};
-  ComputePrefixRow(table, c1, RowRange(table, c1, CompareKeys), CompareKeys, row);
+  EmptyRow empty;
+  ComputePrefixRow(table, c1, RowRange(table, c1, CompareKeys), CompareKeys, row, empty);
   const PrefixColumns& columns = Columns();
   for (size_t x = 0; x < 128; ++x) {
     if (columns.set[x] && PrefixValue(table, size_t{c1} * 128 + x) != row[x]) return false;
