@@ -94,15 +94,24 @@ const std::vector<SlotKey>& SlotKeys() {
 std::vector<uint32_t> ReferencePrefixTable(const store::CodeTable& table) {
   std::vector<uint32_t> values(store::kPrefixTableEntries, 0);
   const uint32_t count = store::EntryCount(table);
-  uint32_t below = 0;
-  auto entry = store::EntryAt(table, below);
-  for (const SlotKey& slot : SlotKeys()) {
-    const store::Key key(reinterpret_cast<const uint8_t*>(slot.key.data()), slot.key.size());
-    while (below < count && entry && store::CompareKeyBytes(entry->code, key) < 0) {
-      entry = store::EntryAt(table, ++below);
+  // Record by record: the keys up to the first one above the record's code have the record's
+  // index as their count.
+  const std::vector<SlotKey>& keys = SlotKeys();
+  auto next = keys.begin();
+  uint32_t end = count;
+  for (uint32_t i = 0; i < count && next != keys.end(); ++i) {
+    const auto entry = store::EntryAt(table, i);
+    if (!entry) {  // sorts after every key
+      end = i;
+      break;
     }
-    values[slot.slot] = below;
+    const std::string_view code(reinterpret_cast<const char*>(entry->code.data()),
+                                entry->code.size());
+    const auto above = std::upper_bound(
+        next, keys.end(), code, [](std::string_view c, const SlotKey& k) { return c < k.key; });
+    for (; next != above; ++next) values[next->slot] = i;
   }
+  for (; next != keys.end(); ++next) values[next->slot] = end;
   return values;
 }
 
