@@ -140,7 +140,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kQueueStall = std::chrono::milliseconds(25);
 // Hand-overs come within a few writers' changes: yielding catches them at once; only a long
 // wait sleeps between looks.
-constexpr auto kYieldingWait = std::chrono::milliseconds(2);
+constexpr auto kYieldingWait = std::chrono::microseconds(200);
 constexpr auto kSleepBetweenLooks = std::chrono::microseconds(100);
 
 void WaitForTurn(const CodeTable& table, uint32_t ticket) {
