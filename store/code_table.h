@@ -73,8 +73,10 @@ size_t GrowTable(CodeTable& table, size_t newSize);
 // false when the reopen failed; the table is then empty.
 bool RefreshTable(CodeTable& table);
 
-// Number of replaced views a table keeps mapped.
-inline constexpr size_t kKeptViews = 4;
+// Number of replaced views a table keeps mapped. A table grows by a large step at a time (see
+// AppendEntry), so a record pointer would have to outlive two growths between two keys to be
+// lost; more kept views would cost address space in every context of a 32-bit process.
+inline constexpr size_t kKeptViews = 2;
 
 // The cheap check before a search: when the change counter moved since this view last looked,
 // the file size is compared and the table remapped when it grew (the old view is kept, see
