@@ -8,12 +8,22 @@ namespace kal::engine {
 
 struct InputContext;
 struct Candidate;
+struct CandidateList;
 
 // Merges duplicates (when "隐藏词条相同编码不同的后续候选" is on), sorts, and builds the first
 // page. Nothing is reordered for fewer than 2 candidates or a string-map first candidate.
 void OrderCandidates(InputContext& context);
-// Resets the page state and builds the first page without reordering.
+// Resets the page state and builds the first page without reordering (the list stands in its
+// final order).
 void BuildFirstPage(InputContext& context);
+// The same after OrderCandidates, whose unordered tail is ordered as pages reach it.
+void BuildPageFromOrderedList(InputContext& context);
+// Orders the list so that at least entries [0, end) are final. Anything that reads candidates
+// beyond the pages built so far calls this (or OrderAllCandidates) first.
+void OrderCandidatesThrough(CandidateList& list, int end);
+void OrderAllCandidates(InputContext& context);
+// n entries were inserted at index at (forms of a converted word): they keep the order.
+void NoteCandidatesInserted(CandidateList& list, int at, int n);
 // Build the following / preceding page; false (nothing changed) at either end.
 bool NextPage(InputContext& context);
 bool PrevPage(InputContext& context);

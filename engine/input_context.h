@@ -138,6 +138,14 @@ struct CandidateList {
   int selection = 0;  // selected slot, 0-based
   PageSlot slots[kMaxPageSlots];
   Candidate entries[kMaxCandidates];
+  // Ordering is done as pages need it: entries [0, orderedEnd) are in their final order, the
+  // rest (up to count) follow them unordered. The tail counts only while count is still
+  // unorderedCount (a list rewritten since is whole); orderCriteria says how to finish it.
+  int orderedEnd = 0;
+  int unorderedCount = 0;
+  uint8_t orderCriteria = 0;
+  // Scratch of the merge of equal words: open addressing over candidate indices.
+  uint16_t mergeSlots[8192];
 };
 
 // The key the host is delivering, set before it calls the engine.

@@ -121,6 +121,7 @@ void ExpandForms(CandidateList& list, int index, int forms) {
                      list.entries + list.count + missing);
   std::fill(list.entries + tail, list.entries + tail + missing, list.entries[index]);
   list.count += missing;
+  NoteCandidatesInserted(list, tail, missing);
 }
 
 bool IsContinuationByte(uint8_t byte) { return (byte & 0xC0) == 0x80; }
