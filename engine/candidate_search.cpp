@@ -1,8 +1,12 @@
 #include "engine/candidate_search.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "engine/context_resources.h"
+#include "engine/favoured_index.h"
 #include "engine/input_context.h"
 #include "engine/phrase_commands.h"
 #include "engine/text_buffer.h"
@@ -30,6 +34,31 @@ char16_t HintUnit(const InputContext& context, const SearchParams& params, char1
   const char16_t root = static_cast<char16_t>(
       settings::LoadU16(ime, lo::ime::kKeyRootTable + slot * lo::ime::kKeyRootChars * 2));
   return root != 0 ? root : unit;
+}
+
+// The code hint: the units at positions h and h + 1 of the entry's unpacked code.
+void SetCodeHint(const InputContext& context, const SearchParams& params, store::Key code, int h,
+                 Candidate* c) {
+  // Codes of single-byte units (the usual letters and keypad bytes) need no decoding.
+  const size_t plain = std::min(code.size(), static_cast<size_t>(h) + 2);
+  bool singleBytes = true;
+  for (size_t k = 0; k < plain && singleBytes; ++k) singleBytes = code[k] < 0x80;
+  char16_t units[256];
+  int n;
+  const char16_t* at = units;
+  if (singleBytes) {
+    n = static_cast<int>(plain);
+    for (int k = h; k < n; ++k) units[k] = code[static_cast<size_t>(k)];
+  } else {
+    // Decoded here rather than through the store's unpacking, which builds a string.
+    n = DecodeUtf8(code.data(), static_cast<int>(code.size()), units,
+                   static_cast<int>(sizeof(units) / sizeof(units[0])));
+  }
+  for (int k = h; k < n && k < h + 2; ++k) {
+    if (units[k] < 0x20) units[k] = static_cast<char16_t>(units[k] + 0xFF00);
+  }
+  if (h < n) c->hint[0] = HintUnit(context, params, at[h]);
+  if (h + 1 < n) c->hint[1] = HintUnit(context, params, at[h + 1]);
 }
 
 bool IsWord(const store::CodeEntry& entry) {
@@ -219,25 +248,25 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
   const uint8_t* offsets = table->view + store::kOffsetTableOffset;
   if (range.end > usable) range.end = usable;
   if (table->size < store::kOffsetTableOffset + 4) return 0;
-  for (uint32_t i = range.first; i < range.end; ++i) {
-    if (list.count >= 2000) break;  // nothing more can be taken from a table
+  // One record of the range: false when the list is full.
+  auto consider = [&](uint32_t i) {
     if (list.count >= 500) {
       // Only common and pinned entries are still taken: look at the flags word alone first.
       // The offset slots below usable are inside the view; the record's flags are checked.
       const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
-      if (offset > table->size - 4) continue;
+      if (offset > table->size - 4) return true;
       if (!(store::LoadU32(table->view + offset) & (store::kCommonFlag | store::kPinnedFlag))) {
-        continue;
+        return true;
       }
     }
     const auto entry = store::EntryAt(*table, i);
-    if (!entry) continue;
+    if (!entry) return true;
     const uint32_t flags = entry->Flags();
     const bool favoured = (flags & (store::kCommonFlag | store::kPinnedFlag)) != 0;
-    if (list.count >= 500 && !favoured) continue;
+    if (list.count >= 500 && !favoured) return true;
     int priority = MatchPriority(params, key, *entry);
-    if (priority <= 0) continue;
-    if (!AdmitsEntry(params, flags)) continue;
+    if (priority <= 0) return true;
+    if (!AdmitsEntry(params, flags)) return true;
     if (flags & store::kPinnedFlag) {
       const bool oneChar =
           entry->phrase.size() == 3 && entry->phrase[0] >= 0xE0 && entry->phrase[0] <= 0xEF;
@@ -250,19 +279,31 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
     c.priority = static_cast<uint32_t>(priority);
     c.codeLength = static_cast<uint8_t>(entry->code.size());
     c.phraseLength = static_cast<uint8_t>(entry->phrase.size());
-    if (kind & kKindPhraseBit) {
-      // Decoded here rather than through the store's unpacking, which builds a string.
-      char16_t units[256];
-      const int n = DecodeUtf8(entry->code.data(), static_cast<int>(entry->code.size()), units,
-                               static_cast<int>(sizeof(units) / sizeof(units[0])));
-      for (int k = 0; k < n; ++k) {
-        if (units[k] < 0x20) units[k] = static_cast<char16_t>(units[k] + 0xFF00);
-      }
-      if (h < n) c.hint[0] = HintUnit(context, params, units[h]);
-      if (h + 1 < n) c.hint[1] = HintUnit(context, params, units[h + 1]);
-    }
-    if (!AddCandidate(context, c)) break;
+    if (kind & kKindPhraseBit) SetCodeHint(context, params, entry->code, h, &c);
+    if (!AddCandidate(context, c)) return false;
     ++added;
+    return true;
+  };
+  uint32_t i = range.first;
+  for (; i < range.end && list.count < 500; ++i) {
+    if (!consider(i)) return added;
+  }
+  if (i >= range.end || list.count >= 2000) return added;
+  // Past the first cap only common and pinned entries count: the main table's index names
+  // them, so the rest of a long range is not walked.
+  std::optional<std::span<const uint32_t>> favoured;
+  if (table == MainTable(context)) {
+    favoured = FavouredRecordsIn(context.resources->favoured, *table, key[0], i, range.end);
+  }
+  if (favoured) {
+    for (uint32_t k : *favoured) {
+      if (list.count >= 2000 || !consider(k)) break;
+    }
+    return added;
+  }
+  for (; i < range.end; ++i) {
+    if (list.count >= 2000) break;  // nothing more can be taken from a table
+    if (!consider(i)) break;
   }
   return added;
 }

@@ -2,6 +2,7 @@
 // valid for the context's whole life (the tables are refreshed only between searches).
 #pragma once
 
+#include "engine/favoured_index.h"
 #include "engine/input_context.h"
 #include "settings/install_locations.h"
 #include "settings/settings_container.h"
@@ -13,6 +14,7 @@ struct ContextResources {
   store::Store store;
   settings::Settings settings;
   settings::InstallLocations locations;
+  FavouredIndex favoured;  // over store.main
 };
 
 inline const settings::Settings& SettingsOf(const InputContext& context) {

@@ -69,6 +69,11 @@ bool RemoveEntry(CodeTable& temp, uint32_t recordOffset);
 // slot offsets stay.
 void ResetTempTable(CodeTable& temp);
 
+// Raises the change stamp of the header (kChangeStampOffset); every change that moves records
+// or offsets, or sets or clears a common or pinned mark, calls it. Private copies stay unstamped.
+void BumpChangeStamp(CodeTable& table);
+uint32_t ChangeStamp(const CodeTable& table);
+
 // Flag changes in place (no reordering: flags do not take part in the order). The entry is
 // looked up again by its offset in the current view; false when it is not inside it.
 bool SetEntryFlags(CodeTable& table, const CodeEntry& entry, uint32_t flags);

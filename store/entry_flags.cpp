@@ -16,10 +16,23 @@ uint8_t* FlagsOf(CodeTable& table, const CodeEntry& entry) {
 
 }  // namespace
 
+void BumpChangeStamp(CodeTable& table) {
+  // A private copy is seen by no other reader (and builders hand their images over unstamped).
+  if (!table.IsMapped() || !InView(table, kChangeStampOffset, 4)) return;
+  uint8_t* p = table.view + kChangeStampOffset;
+  StoreU32(p, LoadU32(p) + 1);
+}
+
+uint32_t ChangeStamp(const CodeTable& table) {
+  return InView(table, kChangeStampOffset, 4) ? LoadU32(table.view + kChangeStampOffset) : 0;
+}
+
 bool SetEntryFlags(CodeTable& table, const CodeEntry& entry, uint32_t flags) {
   uint8_t* p = FlagsOf(table, entry);
   if (!p) return false;
+  const uint32_t before = LoadU32(p);
   StoreU32(p, flags);
+  if ((before ^ flags) & (kCommonFlag | kPinnedFlag)) BumpChangeStamp(table);
   return true;
 }
 
