@@ -28,6 +28,9 @@ void NoteCandidatesInserted(CandidateList& list, int at, int n);
 bool NextPage(InputContext& context);
 bool PrevPage(InputContext& context);
 
+// A 64-bit hash of a word: equal words have equal hashes (the merge of equal words).
+uint64_t WordHash(std::span<const uint8_t> word);
+
 // The word of a candidate as UTF-8 bytes inside its record: the phrase for kinds with bit 0x20 or
 // 0x80, the code field for bit 0x10, the map value for 0x40. Empty when the record is unusable.
 std::span<const uint8_t> CandidateWord(const Candidate& candidate);

@@ -13,6 +13,12 @@ namespace kal::engine {
 
 namespace lo = settings::layout;
 
+uint64_t WordHash(std::span<const uint8_t> word) {
+  uint64_t h = 1469598103934665603ull ^ word.size();
+  for (uint8_t b : word) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
 namespace {
 
 enum OrderCriteria : uint8_t { kByFlags = 0, kSingleCharsFirst = 1, kByCode = 2 };
@@ -21,18 +27,13 @@ int CompareBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return store::CompareKeyBytes(a, b);
 }
 
-// A 64-bit hash of the word, taken once before merging: equal words have equal hashes.
-uint64_t WordHash(std::span<const uint8_t> word) {
-  uint64_t h = 1469598103934665603ull ^ word.size();
-  for (uint8_t b : word) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
-
-void PrepareSortKeys(CandidateList& list, bool hashWords) {
+void PrepareSortKeys(CandidateList& list) {
   for (int i = 0; i < list.count; ++i) {
     Candidate& c = list.entries[i];
+    if (c.sortKeysSet) continue;
     c.sortFlags = CandidateFlags(c);
-    if (hashWords) c.sortWord = WordHash(CandidateWord(c));
+    c.sortWord = WordHash(CandidateWord(c));
+    c.sortKeysSet = true;
   }
 }
 
@@ -124,7 +125,7 @@ void OrderCandidates(InputContext& context) {
   if (list.count >= 2 && list.entries[0].kind != kKindMapValue) {
     const settings::ImeGroup ime = Ime(context);
     const bool merge = (ime.Features() & lo::features::kHideSameWordOtherCodes) != 0;
-    PrepareSortKeys(list, merge);
+    PrepareSortKeys(list);
     if (merge) MergeSameWords(list);
     const uint32_t listOptions = ime.ListOptions();
     const bool association = (context.modes & kModeAssociation) != 0;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "engine/candidate_list.h"
 #include "engine/context_resources.h"
 #include "engine/favoured_index.h"
 #include "engine/input_context.h"
@@ -56,6 +57,11 @@ void SetCodeHint(const InputContext& context, const SearchParams& params, store:
   }
   for (int k = h; k < n && k < h + 2; ++k) {
     if (units[k] < 0x20) units[k] = static_cast<char16_t>(units[k] + 0xFF00);
+  }
+  if (!params.useKeyRoots) {
+    if (h < n) c->hint[0] = at[h];
+    if (h + 1 < n) c->hint[1] = at[h + 1];
+    return;
   }
   if (h < n) c->hint[0] = HintUnit(context, params, at[h]);
   if (h + 1 < n) c->hint[1] = HintUnit(context, params, at[h + 1]);
@@ -279,7 +285,15 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
     c.priority = static_cast<uint32_t>(priority);
     c.codeLength = static_cast<uint8_t>(entry->code.size());
     c.phraseLength = static_cast<uint8_t>(entry->phrase.size());
-    if (kind & kKindPhraseBit) SetCodeHint(context, params, entry->code, h, &c);
+    // The sort keys while the record is at hand; the word is the phrase for these kinds.
+    c.sortFlags = flags;
+    if (kind & kKindPhraseBit) {
+      c.sortWord = WordHash(entry->phrase);
+      c.sortKeysSet = true;
+      if (static_cast<size_t>(h) < entry->code.size()) {
+        SetCodeHint(context, params, entry->code, h, &c);
+      }
+    }
     if (!AddCandidate(context, c)) return false;
     ++added;
     return true;

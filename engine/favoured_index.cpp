@@ -13,7 +13,7 @@ bool SameTable(const FavouredIndex& index, const store::CodeTable& table) {
   return index.view == table.view && index.size == table.size &&
          index.count == store::HeaderCount(table) &&
          index.recordAreaStart == store::HeaderRecordAreaStart(table) &&
-         index.stamp == store::ChangeStamp(table);
+         index.stamp == store::LayoutStamp(table);
 }
 
 void Reset(FavouredIndex& index, const store::CodeTable& table) {
@@ -21,7 +21,7 @@ void Reset(FavouredIndex& index, const store::CodeTable& table) {
   index.size = table.size;
   index.count = store::HeaderCount(table);
   index.recordAreaStart = static_cast<uint32_t>(store::HeaderRecordAreaStart(table));
-  index.stamp = store::ChangeStamp(table);
+  index.stamp = store::LayoutStamp(table);
   for (auto& w : index.windows) {
     w.built = false;
     w.records.clear();  // keeps the capacity: a rebuild allocates only to grow

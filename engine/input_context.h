@@ -113,8 +113,10 @@ struct Candidate {
   uint8_t codeLength = 0;    // code (or word, or map key) bytes
   uint8_t phraseLength = 0;  // phrase (or map value) bytes; 0 for word records
   char16_t hint[3] = {};     // next two code units of a following code, zero-terminated
-  // Filled by OrderCandidates: the flags word and a hash of the word, read once so that sorting
-  // compares values inside this array.
+  // The flags word and a hash of the word, read once (when the candidate is added, or by
+  // OrderCandidates when sortKeysSet is still false) so that sorting compares values inside
+  // this array.
+  bool sortKeysSet = false;
   uint32_t sortFlags = 0;
   uint64_t sortWord = 0;
 };

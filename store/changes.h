@@ -69,10 +69,22 @@ bool RemoveEntry(CodeTable& temp, uint32_t recordOffset);
 // slot offsets stay.
 void ResetTempTable(CodeTable& temp);
 
-// Raises the change stamp of the header (kChangeStampOffset); every change that moves records
-// or offsets, or sets or clears a common or pinned mark, calls it. Private copies stay unstamped.
-void BumpChangeStamp(CodeTable& table);
+// Raises the stamps of the header after a change (kLayoutStampOffset, kChangeStampOffset): the
+// change stamp always, the layout stamp for a change of layout (records or offsets moved, a
+// common or pinned mark set or cleared). Every writer of a shared table calls it; private
+// copies stay unstamped.
+enum class TableChange { Flags, Layout };
+void BumpChangeStamps(CodeTable& table, TableChange change);
+uint32_t LayoutStamp(const CodeTable& table);
 uint32_t ChangeStamp(const CodeTable& table);
+// For a writer that copies a whole header over a table: the stamps before, and after the copy
+// both one above them (a copied header would otherwise bring its own, older stamps).
+struct TableStamps {
+  uint32_t layout = 0;
+  uint32_t change = 0;
+};
+TableStamps ReadStamps(const CodeTable& table);
+void RaiseStampsAbove(CodeTable& table, TableStamps before);
 
 // Flag changes in place (no reordering: flags do not take part in the order). The entry is
 // looked up again by its offset in the current view; false when it is not inside it.

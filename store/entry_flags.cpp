@@ -16,15 +16,29 @@ uint8_t* FlagsOf(CodeTable& table, const CodeEntry& entry) {
 
 }  // namespace
 
-void BumpChangeStamp(CodeTable& table) {
+void BumpChangeStamps(CodeTable& table, TableChange change) {
   // A private copy is seen by no other reader (and builders hand their images over unstamped).
-  if (!table.IsMapped() || !InView(table, kChangeStampOffset, 4)) return;
-  uint8_t* p = table.view + kChangeStampOffset;
-  StoreU32(p, LoadU32(p) + 1);
+  if (!table.IsMapped() || !InView(table, kLayoutStampOffset, 8)) return;
+  uint8_t* changes = table.view + kChangeStampOffset;
+  uint8_t* layout = table.view + kLayoutStampOffset;
+  if (change == TableChange::Layout) StoreU32(layout, LoadU32(layout) + 1);
+  StoreU32(changes, LoadU32(changes) + 1);
+}
+
+uint32_t LayoutStamp(const CodeTable& table) {
+  return InView(table, kLayoutStampOffset, 4) ? LoadU32(table.view + kLayoutStampOffset) : 0;
 }
 
 uint32_t ChangeStamp(const CodeTable& table) {
   return InView(table, kChangeStampOffset, 4) ? LoadU32(table.view + kChangeStampOffset) : 0;
+}
+
+TableStamps ReadStamps(const CodeTable& table) { return {LayoutStamp(table), ChangeStamp(table)}; }
+
+void RaiseStampsAbove(CodeTable& table, TableStamps before) {
+  if (!table.IsMapped() || !InView(table, kLayoutStampOffset, 8)) return;
+  StoreU32(table.view + kLayoutStampOffset, before.layout + 1);
+  StoreU32(table.view + kChangeStampOffset, before.change + 1);
 }
 
 bool SetEntryFlags(CodeTable& table, const CodeEntry& entry, uint32_t flags) {
@@ -32,7 +46,8 @@ bool SetEntryFlags(CodeTable& table, const CodeEntry& entry, uint32_t flags) {
   if (!p) return false;
   const uint32_t before = LoadU32(p);
   StoreU32(p, flags);
-  if ((before ^ flags) & (kCommonFlag | kPinnedFlag)) BumpChangeStamp(table);
+  BumpChangeStamps(table, (before ^ flags) & (kCommonFlag | kPinnedFlag) ? TableChange::Layout
+                                                                         : TableChange::Flags);
   return true;
 }
 
@@ -41,6 +56,7 @@ bool SetEntryDeleted(CodeTable& table, const CodeEntry& entry, bool deleted) {
   if (!p) return false;
   const uint32_t flags = LoadU32(p);
   StoreU32(p, deleted ? flags | kDeletedFlag : flags & ~kDeletedFlag);
+  BumpChangeStamps(table, TableChange::Flags);
   return true;
 }
 
@@ -48,6 +64,7 @@ bool SetEntryOrder(CodeTable& table, const CodeEntry& entry, uint32_t order) {
   uint8_t* p = FlagsOf(table, entry);
   if (!p) return false;
   StoreU32(p, WithOrderValue(LoadU32(p), order));
+  BumpChangeStamps(table, TableChange::Flags);
   return true;
 }
 

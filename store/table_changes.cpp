@@ -88,7 +88,7 @@ bool AppendEntry(CodeTable& table, std::span<const uint8_t> record) {
   }
   StoreU32(SlotAt(table, count), static_cast<uint32_t>(newOffset));
   StoreU32(table.view + kCountOffset, count + 1);
-  BumpChangeStamp(table);
+  BumpChangeStamps(table, TableChange::Layout);
   return true;
 }
 
@@ -108,7 +108,7 @@ void PlaceLastEntry(CodeTable& table, int64_t index, Comparator comparator) {
     uint8_t* slot = SlotAt(table, static_cast<uint64_t>(index));
     std::memmove(slot + 4, slot, (count - 1 - static_cast<uint64_t>(index)) * 4);
     StoreU32(slot, lastOffset);
-    BumpChangeStamp(table);
+    BumpChangeStamps(table, TableChange::Layout);
   }
   FlushView(table);
 }
@@ -163,7 +163,7 @@ void RebuildPrefixTable(CodeTable& table, Comparator comparator) {
     uint8_t* p = table.view + kPrefixTableOffset + slot * 4;
     if (LoadU32(p) != values[slot]) StoreU32(p, values[slot]);
   }
-  BumpChangeStamp(table);
+  BumpChangeStamps(table, TableChange::Layout);
 }
 
 void SortTable(CodeTable& table, Comparator comparator) {
@@ -205,7 +205,7 @@ void SortTable(CodeTable& table, Comparator comparator) {
     uint8_t* slot = SlotAt(table, i);
     if (LoadU32(slot) != items[i].offset) StoreU32(slot, items[i].offset);
   }
-  BumpChangeStamp(table);
+  BumpChangeStamps(table, TableChange::Layout);
   FlushView(table);
 }
 

@@ -30,10 +30,12 @@ inline constexpr size_t kLettersYnOffset = 62;      // "YN"
 inline constexpr size_t kLettersSnOffset = 64;      // "SN" (absent in string maps)
 inline constexpr size_t kBuilderValueOffset = 132;  // u32: 100 in builder output
 inline constexpr uint32_t kBuilderValue = 100;
-// u32 in the reserved tail of the header: raised by every change that moves records or offsets or
-// sets or clears a common or pinned mark, so that a reader's own index over a table can tell
-// that it is out of date (zero in files as built).
-inline constexpr size_t kChangeStampOffset = 136;
+// Two u32 in the reserved tail of the header, so that a reader's own index or result kept over
+// a table can tell that it is out of date (zero in files as built). The layout stamp is raised
+// by every change that moves records or offsets or sets or clears a common or pinned mark; the
+// change stamp by every change at all (any flags word too).
+inline constexpr size_t kLayoutStampOffset = 136;
+inline constexpr size_t kChangeStampOffset = 140;
 inline constexpr size_t kHeaderSize = 156;
 
 // ---- Prefix table (bytes 156..65691) ----

@@ -116,10 +116,12 @@ bool CopyTableOver(store::CodeTable& target, const platform::Path& built) {
   if (target.size < bytes->size() && store::GrowTable(target, bytes->size()) == 0) return false;
   // Readers take no lock: they see an empty table until the new content is complete.
   constexpr size_t kAfterCount = store::kCountOffset + 4;
+  const store::TableStamps stamps = store::ReadStamps(target);
   store::StoreU32(target.view + store::kCountOffset, 0);
   std::memcpy(target.view + kAfterCount, bytes->data() + kAfterCount, bytes->size() - kAfterCount);
   std::memcpy(target.view, bytes->data(), store::kCountOffset);
   std::memcpy(target.view + store::kCountOffset, bytes->data() + store::kCountOffset, 4);
+  store::RaiseStampsAbove(target, stamps);
   return true;
 }
 
