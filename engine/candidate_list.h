@@ -22,8 +22,7 @@ void BuildPageFromOrderedList(InputContext& context);
 // beyond the pages built so far calls this (or OrderAllCandidates) first.
 void OrderCandidatesThrough(CandidateList& list, int end);
 void OrderAllCandidates(InputContext& context);
-// n entries were inserted at index at (forms of a converted word): they keep the order.
-void NoteCandidatesInserted(CandidateList& list, int at, int n);
+
 // Build the following / preceding page; false (nothing changed) at either end.
 bool NextPage(InputContext& context);
 bool PrevPage(InputContext& context);

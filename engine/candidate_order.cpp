@@ -120,6 +120,7 @@ void SortRange(Candidate* first, Candidate* last, uint8_t criteria) {
 
 void OrderCandidates(InputContext& context) {
   CandidateList& list = context.candidates;
+  list.tailSource = nullptr;
   list.orderedEnd = list.count;
   list.unorderedCount = list.count;
   if (list.count >= 2 && list.entries[0].kind != kKindMapValue) {
@@ -149,19 +150,19 @@ void OrderCandidatesThrough(CandidateList& list, int end) {
       end <= list.orderedEnd) {
     return;
   }
-  // Everything left at once: turning to a later page is rare, and one sort serves them all.
-  SortRange(list.entries + list.orderedEnd, list.entries + list.count, list.orderCriteria);
+  if (list.tailSource != nullptr) {
+    std::copy(list.tailSource + list.orderedEnd, list.tailSource + list.count,
+              list.entries + list.orderedEnd);
+  } else {
+    // Everything left at once: turning to a later page is rare, and one sort serves them all.
+    SortRange(list.entries + list.orderedEnd, list.entries + list.count, list.orderCriteria);
+  }
+  list.tailSource = nullptr;
   list.orderedEnd = list.count;
 }
 
 void OrderAllCandidates(InputContext& context) {
   OrderCandidatesThrough(context.candidates, context.candidates.count);
-}
-
-void NoteCandidatesInserted(CandidateList& list, int at, int n) {
-  if (list.unorderedCount + n != list.count) return;
-  list.unorderedCount = list.count;
-  if (at <= list.orderedEnd) list.orderedEnd += n;
 }
 
 }  // namespace kal::engine

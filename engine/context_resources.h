@@ -4,6 +4,7 @@
 
 #include "engine/favoured_index.h"
 #include "engine/input_context.h"
+#include "engine/search_result_cache.h"
 #include "settings/install_locations.h"
 #include "settings/settings_container.h"
 #include "store/code_table.h"
@@ -14,7 +15,8 @@ struct ContextResources {
   store::Store store;
   settings::Settings settings;
   settings::InstallLocations locations;
-  FavouredIndex favoured;  // over store.main
+  FavouredIndex favoured;     // over store.main
+  SearchResultCache results;  // one-letter results over store.main and store.temp
 };
 
 inline const settings::Settings& SettingsOf(const InputContext& context) {

@@ -47,7 +47,9 @@ std::optional<std::span<const uint32_t>> FavouredRecordsIn(FavouredIndex& index,
                                                            const store::CodeTable& table,
                                                            uint8_t firstByte, uint32_t from,
                                                            uint32_t end) {
-  if (table.IsEmpty() || firstByte >= 0x80 || store::HeaderKind(table) != store::kKindCodeTable ||
+  // Private copies carry no stamps: changes to them could not be told.
+  if (table.IsEmpty() || !table.IsMapped() || firstByte >= 0x80 ||
+      store::HeaderKind(table) != store::kKindCodeTable ||
       !store::InView(table, store::kPrefixTableOffset, store::kPrefixTableBytes) ||
       !store::InView(table, store::kOffsetTableOffset, 4 * uint64_t{store::EntryCount(table)})) {
     return std::nullopt;

@@ -141,11 +141,14 @@ struct CandidateList {
   PageSlot slots[kMaxPageSlots];
   Candidate entries[kMaxCandidates];
   // Ordering is done as pages need it: entries [0, orderedEnd) are in their final order, the
-  // rest (up to count) follow them unordered. The tail counts only while count is still
-  // unorderedCount (a list rewritten since is whole); orderCriteria says how to finish it.
+  // rest (up to count) follow them unordered or are still to be copied from tailSource. The tail
+  // counts only while count is still unorderedCount (a list rewritten since is whole);
+  // orderCriteria says how to finish it.
   int orderedEnd = 0;
   int unorderedCount = 0;
   uint8_t orderCriteria = 0;
+  // When set, the tail is already ordered there (a kept search result) and is copied in.
+  const Candidate* tailSource = nullptr;
   // Scratch of the merge of equal words: open addressing over candidate indices.
   uint16_t mergeSlots[8192];
 };

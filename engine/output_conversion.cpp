@@ -112,6 +112,8 @@ int FormIndex(const CandidateList& list, int index) {
 // a page is already expanded); a run that is already complete is left alone. The list keeps its
 // capacity: entries pushed beyond it are dropped.
 void ExpandForms(CandidateList& list, int index, int forms) {
+  // The tail moves: it must be in order first.
+  OrderCandidatesThrough(list, list.count);
   int run = 1;
   while (index + run < list.count && FormIndex(list, index + run) == run) ++run;
   const int missing = std::min(forms - run, kMaxCandidates - list.count);
@@ -121,7 +123,6 @@ void ExpandForms(CandidateList& list, int index, int forms) {
                      list.entries + list.count + missing);
   std::fill(list.entries + tail, list.entries + tail + missing, list.entries[index]);
   list.count += missing;
-  NoteCandidatesInserted(list, tail, missing);
 }
 
 bool IsContinuationByte(uint8_t byte) { return (byte & 0xC0) == 0x80; }

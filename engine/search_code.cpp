@@ -8,6 +8,7 @@
 #include "engine/context_resources.h"
 #include "engine/guide_mode.h"
 #include "engine/input_context.h"
+#include "engine/search_result_cache.h"
 #include "engine/text_buffer.h"
 #include "settings/key_slot.h"
 
@@ -148,6 +149,10 @@ SearchOutcome SearchCode(InputContext& context) {
     AddRepeatCandidate(context);
   }
 
+  bool keepable = false;  // a one-letter search whose result is kept
+  bool kept = false;      // the list came from a kept result
+  ResultFingerprint before;
+
   // 4. While searching the query key is an ordinary character.
   SearchParams params = shared;
   params.queryKeySlot = 0;
@@ -171,8 +176,14 @@ SearchOutcome SearchCode(InputContext& context) {
       return SearchOutcome::Normal;
     }
   } else if (sameLength) {
-    // 6. The cursor at the end: the normal search.
-    NormalSearch(context, params, cursorKey);
+    // 6. The cursor at the end: the normal search, or the result kept from the same search
+    // over unchanged tables.
+    keepable = ResultCacheApplies(context, keys, params);
+    if (keepable) {
+      before = CurrentFingerprint(context);
+      kept = TakeKeptResult(context, params, keys.cursorKey[0]);
+    }
+    if (!kept) NormalSearch(context, params, cursorKey);
   } else {
     // The cursor inside the code: exact matches of the part before it.
     SearchParams exact = params;
@@ -225,7 +236,12 @@ SearchOutcome SearchCode(InputContext& context) {
   }
 
   // 11. Order, then the commit rules decide.
-  OrderCandidates(context);
+  if (kept) {
+    BuildPageFromOrderedList(context);
+  } else {
+    OrderCandidates(context);
+    if (keepable) KeepResult(context, params, keys.cursorKey[0], before);
+  }
   const SearchOutcome outcome = ApplyCommitRules(context, keys.fullLength);
   if (outcome == SearchOutcome::Normal) BuildCompositionText(context);
   return outcome;

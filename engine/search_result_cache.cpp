@@ -1,0 +1,130 @@
+#include "engine/search_result_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/candidate_list.h"
+#include "engine/context_resources.h"
+#include "engine/output_conversion.h"
+#include "settings/key_slot.h"
+#include "store/changes.h"
+#include "store/table_layout.h"
+
+namespace kal::engine {
+
+namespace lo = settings::layout;
+
+namespace {
+
+constexpr int kSmallestKept = 32;  // smaller results cost little to search again
+
+TableFingerprint FingerprintOf(const store::CodeTable* table) {
+  TableFingerprint f;
+  if (table == nullptr || table->IsEmpty()) return f;
+  f.view = table->view;
+  f.size = table->size;
+  f.count = store::HeaderCount(*table);
+  f.recordAreaStart = store::HeaderRecordAreaStart(*table);
+  f.changeStamp = store::ChangeStamp(*table);
+  return f;
+}
+
+bool SameFingerprint(const ResultFingerprint& a, const ResultFingerprint& b) {
+  return a.main == b.main && a.temp == b.temp && a.features == b.features &&
+         a.listOptions == b.listOptions;
+}
+
+bool SameParams(const SearchParams& a, const SearchParams& b) {
+  return a.schemeMain == b.schemeMain && a.schemeAux == b.schemeAux &&
+         a.secondaryMixed == b.secondaryMixed && a.secondaryOnly == b.secondaryOnly &&
+         a.secondaryOnEmpty == b.secondaryOnEmpty && a.queryMode == b.queryMode &&
+         a.followingCodes == b.followingCodes &&
+         a.nextCodeOnlyWhenEmpty == b.nextCodeOnlyWhenEmpty && a.queryFirstKey == b.queryFirstKey &&
+         a.querySingleChars == b.querySingleChars && a.queryKeySlot == b.queryKeySlot &&
+         a.showWordCodeLength == b.showWordCodeLength && a.guideMode == b.guideMode &&
+         a.useKeyRoots == b.useKeyRoots && a.hintPosition == b.hintPosition;
+}
+
+bool Shared(const store::CodeTable* table) {
+  return table == nullptr || table->IsEmpty() || table->IsMapped();
+}
+
+}  // namespace
+
+bool ResultCacheApplies(const InputContext& context, const SearchKeys& keys,
+                        const SearchParams& params) {
+  if (keys.cursorLength != 1 || keys.fullLength != 1 || keys.fullHasWildcard || keys.leadRemoved ||
+      keys.cursorKey[0] >= 0x80 || context.candidates.count != 0) {
+    return false;
+  }
+  if (!params.followingCodes || params.queryMode || params.guideMode != 0 || params.useKeyRoots) {
+    return false;
+  }
+  if ((context.modes & kModeAssociation) || context.guide.mode != 0 ||
+      context.guide.position != 0 || ActiveConversionMap(context) != nullptr) {
+    return false;
+  }
+  // Smart-association words would join the list (they follow the last commit).
+  if ((Ime(context).Options() & lo::options::kSmartAssociation) && context.guide.table != nullptr &&
+      !context.guide.followLists.empty()) {
+    return false;
+  }
+  const store::CodeTable* main = MainTable(context);
+  // Private copies carry no stamps: their changes could not be told.
+  if (main == nullptr || main->IsEmpty() || !main->IsMapped() || !Shared(TempTable(context))) {
+    return false;
+  }
+  const auto slot = settings::KeySlotFromChar(context.code[0]);
+  const uint8_t first = slot ? *slot : 0;
+  const settings::KmeGroup kme = Kme(context);
+  for (uint8_t lead :
+       {kme.EnglishLeadSlot(), kme.AuxLeadSlot(), kme.SecondaryLeadSlot(), kme.ExtraLeadSlot()}) {
+    if (lead != 0 && lead == first) return false;
+  }
+  return true;
+}
+
+ResultFingerprint CurrentFingerprint(const InputContext& context) {
+  ResultFingerprint f;
+  f.main = FingerprintOf(MainTable(context));
+  f.temp = FingerprintOf(TempTable(context));
+  const settings::ImeGroup ime = Ime(context);
+  f.features = ime.Features() & lo::features::kHideSameWordOtherCodes;
+  f.listOptions =
+      ime.ListOptions() & (lo::list_options::kSingleCharsFirst | lo::list_options::kSortByCode);
+  return f;
+}
+
+bool TakeKeptResult(InputContext& context, const SearchParams& params, uint8_t letter) {
+  const SearchResultCache::Kept& kept = context.resources->results.letters[letter & 0x7F];
+  if (!kept.valid || !SameParams(kept.params, params) ||
+      !SameFingerprint(kept.fingerprint, CurrentFingerprint(context))) {
+    return false;
+  }
+  CandidateList& list = context.candidates;
+  const int count = static_cast<int>(kept.ordered.size());
+  const int first = std::min(count, kMaxPageSlots);
+  std::copy(kept.ordered.begin(), kept.ordered.begin() + first, list.entries);
+  list.count = count;
+  list.orderedEnd = first;
+  list.unorderedCount = count;
+  list.tailSource = kept.ordered.data();
+  return true;
+}
+
+void KeepResult(InputContext& context, const SearchParams& params, uint8_t letter,
+                const ResultFingerprint& before) {
+  SearchResultCache::Kept& kept = context.resources->results.letters[letter & 0x7F];
+  CandidateList& list = context.candidates;
+  if (list.count < kSmallestKept) {
+    kept.valid = false;
+    return;
+  }
+  OrderAllCandidates(context);
+  kept.valid = true;
+  kept.fingerprint = before;
+  kept.params = params;
+  kept.ordered.assign(list.entries, list.entries + list.count);
+}
+
+}  // namespace kal::engine
