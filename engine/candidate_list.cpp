@@ -97,9 +97,10 @@ void BuildPageFrom(InputContext& context, int first) {
   list.selection = 0;
   list.pageFirst = first;
   list.pageLast = first - 1;
+  OrderCandidatesThrough(context, first + list.pageSize);
   int index = first;
   while (list.onPage < list.pageSize && index < list.count) {
-    OrderCandidatesThrough(list, index + 1);
+    OrderCandidatesThrough(context, index + 1);
     const int used = FillSlot(context, index, list.onPage);
     if (used <= 0) break;
     list.onPage += used;

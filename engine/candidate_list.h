@@ -18,9 +18,12 @@ void OrderCandidates(InputContext& context);
 void BuildFirstPage(InputContext& context);
 // The same after OrderCandidates, whose unordered tail is ordered as pages reach it.
 void BuildPageFromOrderedList(InputContext& context);
+// OrderCandidates without building a page: equal words merged, the first page's candidates
+// selected in order, the rest left behind them.
+void OrderCandidateList(InputContext& context);
 // Orders the list so that at least entries [0, end) are final. Anything that reads candidates
 // beyond the pages built so far calls this (or OrderAllCandidates) first.
-void OrderCandidatesThrough(CandidateList& list, int end);
+void OrderCandidatesThrough(InputContext& context, int end);
 void OrderAllCandidates(InputContext& context);
 
 // Build the following / preceding page; false (nothing changed) at either end.

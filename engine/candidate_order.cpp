@@ -5,6 +5,7 @@
 #include "engine/candidate_list.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/search_result_cache.h"
 #include "engine/text_buffer.h"
 #include "store/record_ops.h"
 #include "store/table_layout.h"
@@ -118,51 +119,57 @@ void SortRange(Candidate* first, Candidate* last, uint8_t criteria) {
 
 }  // namespace
 
-void OrderCandidates(InputContext& context) {
+void OrderCandidateList(InputContext& context) {
   CandidateList& list = context.candidates;
-  list.tailSource = nullptr;
+  list.tailBySearch = false;
   list.orderedEnd = list.count;
   list.unorderedCount = list.count;
-  if (list.count >= 2 && list.entries[0].kind != kKindMapValue) {
-    const settings::ImeGroup ime = Ime(context);
-    const bool merge = (ime.Features() & lo::features::kHideSameWordOtherCodes) != 0;
-    PrepareSortKeys(list);
-    if (merge) MergeSameWords(list);
-    const uint32_t listOptions = ime.ListOptions();
-    const bool association = (context.modes & kModeAssociation) != 0;
-    const bool singleFirst = !association && (listOptions & lo::list_options::kSingleCharsFirst);
-    const bool byCode =
-        !association && !singleFirst && (listOptions & lo::list_options::kSortByCode);
-    list.orderCriteria = singleFirst ? kSingleCharsFirst : byCode ? kByCode : kByFlags;
-    // The first page at once: the best page-size candidates in order, the rest behind them.
-    const int size = static_cast<int>(ime.CandidateDisplayCount());
-    const int first = std::min(list.count, size >= 1 && size <= kMaxPageSlots ? size : 5);
-    std::partial_sort(list.entries, list.entries + first, list.entries + list.count,
-                      Before{list.orderCriteria});
-    list.orderedEnd = first;
-    list.unorderedCount = list.count;
-  }
+  if (list.count < 2 || list.entries[0].kind == kKindMapValue) return;
+  const settings::ImeGroup ime = Ime(context);
+  PrepareSortKeys(list);
+  if (ime.Features() & lo::features::kHideSameWordOtherCodes) MergeSameWords(list);
+  const uint32_t listOptions = ime.ListOptions();
+  const bool association = (context.modes & kModeAssociation) != 0;
+  const bool singleFirst = !association && (listOptions & lo::list_options::kSingleCharsFirst);
+  const bool byCode = !association && !singleFirst && (listOptions & lo::list_options::kSortByCode);
+  list.orderCriteria = singleFirst ? kSingleCharsFirst : byCode ? kByCode : kByFlags;
+  // The first page at once: the best page-size candidates in order, the rest behind them.
+  const int size = static_cast<int>(ime.CandidateDisplayCount());
+  const int first = std::min(list.count, size >= 1 && size <= kMaxPageSlots ? size : 5);
+  std::partial_sort(list.entries, list.entries + first, list.entries + list.count,
+                    Before{list.orderCriteria});
+  list.orderedEnd = first;
+  list.unorderedCount = list.count;
+}
+
+void OrderCandidates(InputContext& context) {
+  OrderCandidateList(context);
   BuildPageFromOrderedList(context);
 }
 
-void OrderCandidatesThrough(CandidateList& list, int end) {
+void OrderCandidatesThrough(InputContext& context, int end) {
+  CandidateList& list = context.candidates;
   if (list.unorderedCount != list.count || list.orderedEnd >= list.count ||
       end <= list.orderedEnd) {
     return;
   }
-  if (list.tailSource != nullptr) {
-    std::copy(list.tailSource + list.orderedEnd, list.tailSource + list.count,
-              list.entries + list.orderedEnd);
-  } else {
-    // Everything left at once: turning to a later page is rare, and one sort serves them all.
-    SortRange(list.entries + list.orderedEnd, list.entries + list.count, list.orderCriteria);
+  if (list.tailBySearch) {
+    SearchKeptTail(context);
+    if (list.orderedEnd >= list.count || end <= list.orderedEnd) return;
   }
-  list.tailSource = nullptr;
+  if (end - list.orderedEnd <= 2 * kMaxPageSlots && end < list.count) {
+    // A page more: selected like the first one (heap-based, see SortRange).
+    std::partial_sort(list.entries + list.orderedEnd, list.entries + end, list.entries + list.count,
+                      Before{list.orderCriteria});
+    list.orderedEnd = end;
+    return;
+  }
+  SortRange(list.entries + list.orderedEnd, list.entries + list.count, list.orderCriteria);
   list.orderedEnd = list.count;
 }
 
 void OrderAllCandidates(InputContext& context) {
-  OrderCandidatesThrough(context.candidates, context.candidates.count);
+  OrderCandidatesThrough(context, context.candidates.count);
 }
 
 }  // namespace kal::engine

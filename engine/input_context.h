@@ -141,14 +141,15 @@ struct CandidateList {
   PageSlot slots[kMaxPageSlots];
   Candidate entries[kMaxCandidates];
   // Ordering is done as pages need it: entries [0, orderedEnd) are in their final order, the
-  // rest (up to count) follow them unordered or are still to be copied from tailSource. The tail
+  // rest (up to count) follow them unordered or are still to be searched (tailBySearch). The tail
   // counts only while count is still unorderedCount (a list rewritten since is whole);
   // orderCriteria says how to finish it.
   int orderedEnd = 0;
   int unorderedCount = 0;
   uint8_t orderCriteria = 0;
-  // When set, the tail is already ordered there (a kept search result) and is copied in.
-  const Candidate* tailSource = nullptr;
+  // When set, only the first entries came from a kept result: the tail is searched again
+  // (engine/search_result_cache.h) when a page needs it.
+  bool tailBySearch = false;
   // Scratch of the merge of equal words: open addressing over candidate indices.
   uint16_t mergeSlots[8192];
 };

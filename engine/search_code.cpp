@@ -181,7 +181,7 @@ SearchOutcome SearchCode(InputContext& context) {
     keepable = ResultCacheApplies(context, keys, params);
     if (keepable) {
       before = CurrentFingerprint(context);
-      kept = TakeKeptResult(context, params, keys.cursorKey[0]);
+      kept = TakeKeptResult(context, params, cursorKey);
     }
     if (!kept) NormalSearch(context, params, cursorKey);
   } else {
@@ -240,7 +240,7 @@ SearchOutcome SearchCode(InputContext& context) {
     BuildPageFromOrderedList(context);
   } else {
     OrderCandidates(context);
-    if (keepable) KeepResult(context, params, keys.cursorKey[0], before);
+    if (keepable) KeepResult(context, params, cursorKey, before);
   }
   const SearchOutcome outcome = ApplyCommitRules(context, keys.fullLength);
   if (outcome == SearchOutcome::Normal) BuildCompositionText(context);

@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kSmallestKept = 32;  // smaller results cost little to search again
 
+uint16_t KeyId(store::Key key) {
+  return static_cast<uint16_t>(key[0] | (key.size() > 1 ? key[1] << 8 : 0));
+}
+
 TableFingerprint FingerprintOf(const store::CodeTable* table) {
   TableFingerprint f;
   if (table == nullptr || table->IsEmpty()) return f;
@@ -53,8 +57,9 @@ bool Shared(const store::CodeTable* table) {
 
 bool ResultCacheApplies(const InputContext& context, const SearchKeys& keys,
                         const SearchParams& params) {
-  if (keys.cursorLength != 1 || keys.fullLength != 1 || keys.fullHasWildcard || keys.leadRemoved ||
-      keys.cursorKey[0] >= 0x80 || context.candidates.count != 0) {
+  if (keys.cursorLength < 1 || keys.cursorLength > 2 || keys.fullLength != keys.cursorLength ||
+      keys.fullHasWildcard || keys.leadRemoved || keys.cursorKey[0] >= 0x80 ||
+      keys.cursorKey[keys.cursorLength - 1] >= 0x80 || context.candidates.count != 0) {
     return false;
   }
   if (!params.followingCodes || params.queryMode || params.guideMode != 0 || params.useKeyRoots) {
@@ -95,36 +100,55 @@ ResultFingerprint CurrentFingerprint(const InputContext& context) {
   return f;
 }
 
-bool TakeKeptResult(InputContext& context, const SearchParams& params, uint8_t letter) {
-  const SearchResultCache::Kept& kept = context.resources->results.letters[letter & 0x7F];
-  if (!kept.valid || !SameParams(kept.params, params) ||
+bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key) {
+  SearchResultCache& cache = context.resources->results;
+  const auto found = cache.kept.find(KeyId(key));
+  if (found == cache.kept.end()) return false;
+  const SearchResultCache::Kept& kept = found->second;
+  if (!SameParams(kept.params, params) ||
       !SameFingerprint(kept.fingerprint, CurrentFingerprint(context))) {
     return false;
   }
   CandidateList& list = context.candidates;
-  const int count = static_cast<int>(kept.ordered.size());
-  const int first = std::min(count, kMaxPageSlots);
-  std::copy(kept.ordered.begin(), kept.ordered.begin() + first, list.entries);
-  list.count = count;
-  list.orderedEnd = first;
-  list.unorderedCount = count;
-  list.tailSource = kept.ordered.data();
+  std::copy(kept.entries, kept.entries + kept.first, list.entries);
+  list.count = kept.count;
+  list.orderedEnd = kept.first;
+  list.unorderedCount = kept.count;
+  list.tailBySearch = kept.first < kept.count;
+  std::copy(key.begin(), key.end(), cache.tailKey);
+  cache.tailKeyLength = static_cast<int>(key.size());
+  cache.tailParams = params;
   return true;
 }
 
-void KeepResult(InputContext& context, const SearchParams& params, uint8_t letter,
+void KeepResult(InputContext& context, const SearchParams& params, store::Key key,
                 const ResultFingerprint& before) {
-  SearchResultCache::Kept& kept = context.resources->results.letters[letter & 0x7F];
-  CandidateList& list = context.candidates;
+  SearchResultCache& cache = context.resources->results;
+  const CandidateList& list = context.candidates;
   if (list.count < kSmallestKept) {
-    kept.valid = false;
+    cache.kept.erase(KeyId(key));
     return;
   }
-  OrderAllCandidates(context);
-  kept.valid = true;
+  // Pages of up to ten: the first ten in order, whatever the page size is later.
+  const int first = std::min(list.count, kMaxPageSlots);
+  OrderCandidatesThrough(context, first);
+  SearchResultCache::Kept& kept = cache.kept[KeyId(key)];
   kept.fingerprint = before;
   kept.params = params;
-  kept.ordered.assign(list.entries, list.entries + list.count);
+  kept.count = list.count;
+  kept.first = first;
+  std::copy(list.entries, list.entries + first, kept.entries);
+}
+
+void SearchKeptTail(InputContext& context) {
+  const SearchResultCache& cache = context.resources->results;
+  CandidateList& list = context.candidates;
+  list.tailBySearch = false;
+  const store::Key key(cache.tailKey, static_cast<size_t>(cache.tailKeyLength));
+  list.count = 0;
+  SearchTable(context, cache.tailParams, MainTable(context), key, true, kKindMain);
+  SearchTable(context, cache.tailParams, TempTable(context), key, true, kKindTemp);
+  OrderCandidateList(context);
 }
 
 }  // namespace kal::engine

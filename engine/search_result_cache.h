@@ -1,6 +1,7 @@
-// Ordered results of one-letter searches, kept per context: the first key of every code lists
-// the one-letter range of the main table (thousands of records, up to 2000 candidates). A kept
-// result is used only while everything it came from is unchanged: the search parameters and
+// Results of one- and two-letter searches, kept per context: the first keys of every code list
+// long ranges of the main table (thousands of records, up to 2000 candidates). What is kept is
+// the count and the first page; the rest is searched again when a later page is turned to. A
+// kept result is used only while everything it came from is unchanged: the search parameters and
 // ordering settings, and main.kmg and temp.kmg (the same view, size, count and record area, and
 // the same change stamp, which every writer of a shared table raises after any change, in any
 // process). So an order value, a pin, a deletion or a new word is seen at the next key.
@@ -8,7 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <unordered_map>
 
 #include "engine/candidate_search.h"
 #include "engine/input_context.h"
@@ -32,27 +33,37 @@ struct ResultFingerprint {
 };
 
 struct SearchResultCache {
+  // What one search gave: its count and its first page's candidates, in order.
   struct Kept {
-    bool valid = false;
     ResultFingerprint fingerprint;
     SearchParams params;
-    std::vector<Candidate> ordered;
+    int count = 0;
+    int first = 0;
+    Candidate entries[kMaxPageSlots];
   };
-  Kept letters[128];
+  std::unordered_map<uint16_t, Kept> kept;  // by the key's one or two bytes
+  // The search that the list's tail still has to come from (CandidateList::tailBySearch).
+  uint8_t tailKey[2] = {};
+  int tailKeyLength = 0;
+  SearchParams tailParams;
 };
 
-// Whether the search of this key may use a kept result: a one-byte key in following-code mode
+// Whether the search of this key may use a kept result: a one- or two-byte key in following-code
+// mode
 // with nothing else in the list (no smart-association words to add), no lead key, association,
 // guide, conversion or key-root hints, over mapped tables.
 bool ResultCacheApplies(const InputContext& context, const SearchKeys& keys,
                         const SearchParams& params);
 // Taken before a search whose result may be kept (the stamps before the tables are read).
 ResultFingerprint CurrentFingerprint(const InputContext& context);
-// Fills the list from a kept result when one is valid: the count, the first page's candidates in
-// order, the rest copied in when a later page needs it. False when there is none.
-bool TakeKeptResult(InputContext& context, const SearchParams& params, uint8_t letter);
-// Keeps the list's result (ordering all of it) for the letter.
-void KeepResult(InputContext& context, const SearchParams& params, uint8_t letter,
+// Fills the list from a kept result when one is valid: the count and the first page's
+// candidates in order; the rest is searched when a page needs it. False when there is none.
+bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key);
+// Keeps the count and first page of the ordered list for key.
+void KeepResult(InputContext& context, const SearchParams& params, store::Key key,
                 const ResultFingerprint& before);
+// Searches the list of a kept result again and orders it (the entries already on the first page
+// come out the same), for a page behind the first.
+void SearchKeptTail(InputContext& context);
 
 }  // namespace kal::engine
