@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,8 +178,11 @@ class CandidateOrderTest : public EngineTest {
     EXPECT_EQ(at, want.size());
   }
 
+  // Twice: the second time short codes come from kept results, their later pages searched again.
   void ExpectAllCodesLikeReference(const ReferenceOptions& options = {}) {
-    for (const auto& code : Codes()) ExpectLikeReference(code, options);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const auto& code : Codes()) ExpectLikeReference(code, options);
+    }
   }
 };
 
@@ -240,8 +244,17 @@ TEST_F(CandidateOrderTest, ChangesThroughAnotherHandleAreSeenAtTheNextKey) {
     const uint32_t i = range.first + rng() % (range.end - range.first);
     return *store::EntryAt(*other, i);
   };
+  // Half the changes hit a candidate of the first page shown, where a kept page would show.
+  auto shownEntry = [&](int slot) -> std::optional<store::CodeEntry> {
+    const Candidate* c = PageSlotCandidate(C(), slot);
+    if (c == nullptr || c->kind != kKindMain) return std::nullopt;
+    const auto offset = static_cast<uint32_t>(c->record - C().resources->store.main->view);
+    return store::EntryAtOffset(*other, offset);
+  };
   for (int round = 0; round < 40; ++round) {
-    const store::CodeEntry entry = someEntry();
+    SetCode(round % 3 == 0 ? u"ab" : u"a");
+    const auto shown = shownEntry(1 + static_cast<int>(rng() % 5));
+    const store::CodeEntry entry = (round / 4) % 2 && shown ? *shown : someEntry();
     const uint32_t flags = entry.Flags();
     switch (round % 4) {
       case 0:  // pinned or unpinned, far behind the first 500
@@ -254,9 +267,19 @@ TEST_F(CandidateOrderTest, ChangesThroughAnotherHandleAreSeenAtTheNextKey) {
         store::SetEntryDeleted(*other, entry, !(flags & store::kDeletedFlag));
         break;
       case 3:
-        store::SetEntryOrder(*other, entry, rng() % 0x10000);
+        store::SetEntryOrder(*other, entry, rng() % 2 ? 0 : 0xFFFF);
         break;
     }
+    ExpectLikeReference(u"a", {});
+    ExpectLikeReference(u"ab", {});
+  }
+  // Temporary words, written through another handle on temp.kmg, join the same lists.
+  auto temp = store::OpenTable(DataFolder() / "temp.kmg");
+  ASSERT_NE(temp, nullptr);
+  for (const char16_t* phrase : {u"临", u"时", u"的"}) {
+    const auto record = store::MakeEntry(u"ab", phrase);
+    ASSERT_TRUE(record.has_value());
+    ASSERT_TRUE(store::AddTempEntry(*temp, *record));
     ExpectLikeReference(u"a", {});
     ExpectLikeReference(u"ab", {});
   }
