@@ -8,6 +8,8 @@
 //   KALIME_CODE_LIST=FILE   codes, one a line, typed on the Wubi table (e.g. the peers' list);
 //                           by default 5 000 codes drawn from the table itself
 //   KALIME_BENCH_CODES=N    codes typed on the generated table (default 20 000)
+//   KALIME_ROUNDS=N         types the list N times in one session, figures per round (default 1:
+//                           every short code's first visit is in it)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,6 +99,8 @@ void Type(benchmark::State& state, const bench::DataSet& data,
   setup.location = &location;
   size_t totalKeys = 0;
   for (const auto& code : codes) totalKeys += code.size();
+  int rounds = 1;
+  if (const char* env = std::getenv("KALIME_ROUNDS")) rounds = std::max(1, std::atoi(env));
   std::vector<double> all;
   std::vector<double> byPosition[5];
   all.reserve(totalKeys);
@@ -104,9 +108,6 @@ void Type(benchmark::State& state, const bench::DataSet& data,
   double openMs = 0;
   uint64_t allocations = 0;
   for (auto _ : state) {
-    all.clear();
-    for (auto& v : byPosition) v.clear();
-    allocations = 0;
     const auto openStart = Clock::now();
     HostSession session(setup);
     openMs = Microseconds(Clock::now() - openStart) / 1000.0;
@@ -119,40 +120,46 @@ void Type(benchmark::State& state, const bench::DataSet& data,
     escape.virtualKey = vk::kEscape;
     escape.scanCode = 0x01;
     uint64_t now = 1000;
-    for (const auto& code : codes) {
-      for (size_t i = 0; i < code.size(); ++i) {
-        const KeyEvent down = LetterKey(code[i], false);
-        const uint64_t allocationsBefore = ::kal::bench::AllocationCount();
-        const auto start = Clock::now();
-        session.HandleKey(down, none, now);
-        benchmark::DoNotOptimize(session.Context()->candidates.onPage);
-        const double us = Microseconds(Clock::now() - start);
-        allocations += ::kal::bench::AllocationCount() - allocationsBefore;
-        all.push_back(us);
-        if (i + 1 < 5) byPosition[i + 1].push_back(us);
-        session.HandleKey(LetterKey(code[i], true), none, now += 30);
+    for (int round = 1; round <= rounds; ++round) {
+      all.clear();
+      for (auto& v : byPosition) v.clear();
+      allocations = 0;
+      for (const auto& code : codes) {
+        for (size_t i = 0; i < code.size(); ++i) {
+          const KeyEvent down = LetterKey(code[i], false);
+          const uint64_t allocationsBefore = ::kal::bench::AllocationCount();
+          const auto start = Clock::now();
+          session.HandleKey(down, none, now);
+          benchmark::DoNotOptimize(session.Context()->candidates.onPage);
+          const double us = Microseconds(Clock::now() - start);
+          allocations += ::kal::bench::AllocationCount() - allocationsBefore;
+          all.push_back(us);
+          if (i + 1 < 5) byPosition[i + 1].push_back(us);
+          session.HandleKey(LetterKey(code[i], true), none, now += 30);
+        }
+        session.HandleKey(escape, none, now += 30);
+        escape.keyUp = true;
+        session.HandleKey(escape, none, now += 30);
+        escape.keyUp = false;
       }
-      session.HandleKey(escape, none, now += 30);
-      escape.keyUp = true;
-      session.HandleKey(escape, none, now += 30);
-      escape.keyUp = false;
+      std::sort(all.begin(), all.end());
+      std::printf(
+          "%s%s: open %.2f ms; keys=%zu p50=%.2fus p90=%.2fus p99=%.2fus max=%.1fus "
+          "allocs_per_key=%.3f\n",
+          name, rounds > 1 ? (" round " + std::to_string(round)).c_str() : "", openMs, all.size(),
+          Pick(all, 0.5), Pick(all, 0.9), Pick(all, 0.99), Pick(all, 1.0),
+          all.empty() ? 0.0 : static_cast<double>(allocations) / all.size());
+      for (int position = 1; position < 5; ++position) {
+        auto& v = byPosition[position];
+        std::sort(v.begin(), v.end());
+        if (!v.empty()) {
+          std::printf("  key#%d n=%zu p50=%.2fus p90=%.2fus p99=%.2fus max=%.1fus\n", position,
+                      v.size(), Pick(v, 0.5), Pick(v, 0.9), Pick(v, 0.99), Pick(v, 1.0));
+        }
+      }
+      std::fflush(stdout);
     }
   }
-  std::sort(all.begin(), all.end());
-  std::printf(
-      "%s: open %.2f ms; keys=%zu p50=%.2fus p90=%.2fus p99=%.2fus max=%.1fus "
-      "allocs_per_key=%.3f\n",
-      name, openMs, all.size(), Pick(all, 0.5), Pick(all, 0.9), Pick(all, 0.99), Pick(all, 1.0),
-      all.empty() ? 0.0 : static_cast<double>(allocations) / all.size());
-  for (int position = 1; position < 5; ++position) {
-    auto& v = byPosition[position];
-    std::sort(v.begin(), v.end());
-    if (!v.empty()) {
-      std::printf("  key#%d n=%zu p50=%.2fus p90=%.2fus p99=%.2fus max=%.1fus\n", position,
-                  v.size(), Pick(v, 0.5), Pick(v, 0.9), Pick(v, 0.99), Pick(v, 1.0));
-    }
-  }
-  std::fflush(stdout);
   state.counters["p50_us"] = Pick(all, 0.5);
   state.counters["p99_us"] = Pick(all, 0.99);
   state.counters["allocs_per_key"] =

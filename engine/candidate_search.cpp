@@ -256,16 +256,16 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
   if (table->size < store::kOffsetTableOffset + 4) return 0;
   // One record of the range: false when the list is full.
   auto consider = [&](uint32_t i) {
+    // The offset slots below usable are inside the view; the record is checked against it.
+    const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
     if (list.count >= 500) {
       // Only common and pinned entries are still taken: look at the flags word alone first.
-      // The offset slots below usable are inside the view; the record's flags are checked.
-      const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
       if (offset > table->size - 4) return true;
       if (!(store::LoadU32(table->view + offset) & (store::kCommonFlag | store::kPinnedFlag))) {
         return true;
       }
     }
-    const auto entry = store::EntryAt(*table, i);
+    const auto entry = store::EntryAtOffset(*table, offset);
     if (!entry) return true;
     const uint32_t flags = entry->Flags();
     const bool favoured = (flags & (store::kCommonFlag | store::kPinnedFlag)) != 0;
@@ -279,7 +279,10 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
       priority =
           static_cast<int>(oneChar ? kPriorityPinnedSingle : kPriorityPinned) + (priority & 0xFF);
     }
-    Candidate c;
+    if (list.count >= kMaxCandidates) return false;
+    // Written in place: this runs for up to 2000 records a key.
+    Candidate& c = list.entries[list.count];
+    c = Candidate{};
     c.record = entry->record;
     c.kind = kind;
     c.priority = static_cast<uint32_t>(priority);
@@ -294,7 +297,7 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
         SetCodeHint(context, params, entry->code, h, &c);
       }
     }
-    if (!AddCandidate(context, c)) return false;
+    ++list.count;
     ++added;
     return true;
   };
@@ -322,9 +325,9 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
   return added;
 }
 
-uint32_t CodeLowerBound(const store::CodeTable& table, store::Key key) {
-  uint32_t lo = 0;
-  uint32_t hi = store::EntryCount(table);
+uint32_t CodeLowerBound(const store::CodeTable& table, store::Key key, store::Range window) {
+  uint32_t lo = window.first;
+  uint32_t hi = window.end;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
     const auto entry = store::EntryAt(table, mid);
@@ -369,7 +372,10 @@ bool AnyEntryWithPrefix(const InputContext& context, const SearchParams& params,
   const store::CodeTable* table = MainTable(context);
   if (table == nullptr || table->IsEmpty() || key.empty()) return false;
   // Every code that starts with key sorts at or after key itself: start at its lower bound.
-  return WalkPrefix(*table, params, key, CodeLowerBound(*table, key),
+  // Every code that starts with key lies in the prefix table's window of key, and everything
+  // before that window sorts below key: the lower bound is found inside it.
+  return WalkPrefix(*table, params, key,
+                    CodeLowerBound(*table, key, store::PrefixWindow(*table, key)),
                     [](const store::CodeEntry&) { return true; });
 }
 
@@ -388,7 +394,9 @@ bool AnyLongerEntry(const InputContext& context, store::Key key, const uint8_t* 
   longer[key.size()] = 0x01;
   const store::Key probe(longer, key.size() + 1);
   const SearchParams params = CurrentSearchParams(context);
-  return WalkPrefix(*table, params, key, CodeLowerBound(*table, probe),
+  // The window is the key's own (the probe's second byte is no code byte).
+  return WalkPrefix(*table, params, key,
+                    CodeLowerBound(*table, probe, store::PrefixWindow(*table, key)),
                     [&](const store::CodeEntry& entry) {
                       return entry.record != exceptRecord && entry.code.size() > key.size();
                     });
