@@ -180,7 +180,7 @@ SearchOutcome SearchCode(InputContext& context) {
     // over unchanged tables.
     keepable = ResultCacheApplies(context, keys, params);
     if (keepable) {
-      before = CurrentFingerprint(context);
+      before = CurrentFingerprint(context, cursorKey);
       kept = TakeKeptResult(context, params, cursorKey);
     }
     if (!kept) NormalSearch(context, params, cursorKey);

@@ -8,6 +8,7 @@
 #include "engine/output_conversion.h"
 #include "settings/key_slot.h"
 #include "store/changes.h"
+#include "store/search.h"
 #include "store/table_layout.h"
 
 namespace kal::engine {
@@ -30,6 +31,26 @@ TableFingerprint FingerprintOf(const store::CodeTable* table) {
   f.count = store::HeaderCount(*table);
   f.recordAreaStart = store::HeaderRecordAreaStart(*table);
   f.changeStamp = store::ChangeStamp(*table);
+  return f;
+}
+
+TempFingerprint TempFingerprintOf(const store::CodeTable* temp, store::Key key) {
+  TempFingerprint f;
+  if (temp == nullptr || temp->IsEmpty()) return f;
+  f.view = temp->view;
+  f.size = temp->size;
+  const store::Range range = store::FindPrefix(*temp, key);
+  uint64_t h = 1469598103934665603ull ^ (range.end - range.first);
+  auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+  for (uint32_t i = range.first; i < range.end; ++i) {
+    const auto offset = store::OffsetAt(*temp, i);
+    if (!offset) break;
+    for (int k = 0; k < 4; ++k) mix(static_cast<uint8_t>(*offset >> (8 * k)));
+    const auto entry = store::EntryAtOffset(*temp, *offset);
+    if (!entry) continue;
+    for (uint8_t b : std::span<const uint8_t>(entry->record, entry->Size())) mix(b);
+  }
+  f.digest = h;
   return f;
 }
 
@@ -89,10 +110,10 @@ bool ResultCacheApplies(const InputContext& context, const SearchKeys& keys,
   return true;
 }
 
-ResultFingerprint CurrentFingerprint(const InputContext& context) {
+ResultFingerprint CurrentFingerprint(const InputContext& context, store::Key key) {
   ResultFingerprint f;
   f.main = FingerprintOf(MainTable(context));
-  f.temp = FingerprintOf(TempTable(context));
+  f.temp = TempFingerprintOf(TempTable(context), key);
   const settings::ImeGroup ime = Ime(context);
   f.features = ime.Features() & lo::features::kHideSameWordOtherCodes;
   f.listOptions =
@@ -106,7 +127,7 @@ bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Ke
   if (found == cache.kept.end()) return false;
   const SearchResultCache::Kept& kept = found->second;
   if (!SameParams(kept.params, params) ||
-      !SameFingerprint(kept.fingerprint, CurrentFingerprint(context))) {
+      !SameFingerprint(kept.fingerprint, CurrentFingerprint(context, key))) {
     return false;
   }
   CandidateList& list = context.candidates;

@@ -4,7 +4,8 @@
 // kept result is used only while everything it came from is unchanged: the search parameters and
 // ordering settings, and main.kmg and temp.kmg (the same view, size, count and record area, and
 // the same change stamp, which every writer of a shared table raises after any change, in any
-// process). So an order value, a pin, a deletion or a new word is seen at the next key.
+// process), and the records of temp.kmg that the key reaches. So an order value, a pin, a
+// deletion or a new word is seen at the next key.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +26,18 @@ struct TableFingerprint {
   bool operator==(const TableFingerprint&) const = default;
 };
 
+// temp.kmg changes with almost every commit (words built from the input), so only its records
+// that the key reaches count: a digest of their offsets, flags and bytes, in table order.
+struct TempFingerprint {
+  const uint8_t* view = nullptr;
+  size_t size = 0;
+  uint64_t digest = 0;
+  bool operator==(const TempFingerprint&) const = default;
+};
+
 struct ResultFingerprint {
   TableFingerprint main;
-  TableFingerprint temp;
+  TempFingerprint temp;
   uint32_t features = 0;     // the merge of equal words
   uint32_t listOptions = 0;  // the ordering criteria
 };
@@ -54,8 +64,8 @@ struct SearchResultCache {
 // guide, conversion or key-root hints, over mapped tables.
 bool ResultCacheApplies(const InputContext& context, const SearchKeys& keys,
                         const SearchParams& params);
-// Taken before a search whose result may be kept (the stamps before the tables are read).
-ResultFingerprint CurrentFingerprint(const InputContext& context);
+// Taken before a search of key whose result may be kept (the stamps before the tables are read).
+ResultFingerprint CurrentFingerprint(const InputContext& context, store::Key key);
 // Fills the list from a kept result when one is valid: the count and the first page's
 // candidates in order; the rest is searched when a page needs it. False when there is none.
 bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key);
