@@ -1,6 +1,7 @@
 // Ordering of the candidate list: equal words merged through a hash table, then only the
 // candidates a page needs are selected; the rest is ordered when a later page is turned to.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/candidate_list.h"
 #include "engine/context_resources.h"
@@ -15,9 +16,20 @@ namespace kal::engine {
 namespace lo = settings::layout;
 
 uint64_t WordHash(std::span<const uint8_t> word) {
-  uint64_t h = 1469598103934665603ull ^ word.size();
-  for (uint8_t b : word) h = (h ^ b) * 1099511628211ull;
-  return h;
+  // Eight bytes a step (words of a few characters take one or two), mixed as in MurmurHash3's
+  // finaliser; equal words have equal hashes and the merge compares the words themselves.
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
+  size_t i = 0;
+  for (; i + 8 <= word.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, word.data() + i, 8);
+    h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  if (i < word.size()) std::memcpy(&tail, word.data() + i, word.size() - i);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
 }
 
 namespace {
@@ -133,9 +145,9 @@ void OrderCandidateList(InputContext& context) {
   const bool singleFirst = !association && (listOptions & lo::list_options::kSingleCharsFirst);
   const bool byCode = !association && !singleFirst && (listOptions & lo::list_options::kSortByCode);
   list.orderCriteria = singleFirst ? kSingleCharsFirst : byCode ? kByCode : kByFlags;
-  // The first page at once: the best page-size candidates in order, the rest behind them.
-  const int size = static_cast<int>(ime.CandidateDisplayCount());
-  const int first = std::min(list.count, size >= 1 && size <= kMaxPageSlots ? size : 5);
+  // The first page at once: the best candidates of the largest page in order (what a kept
+  // result holds, whatever the page size), the rest behind them.
+  const int first = std::min(list.count, kMaxPageSlots);
   std::partial_sort(list.entries, list.entries + first, list.entries + list.count,
                     Before{list.orderCriteria});
   list.orderedEnd = first;
