@@ -103,6 +103,8 @@ bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome) {
     const int first = shownFirst >= 0 && shownFirst < count ? shownFirst : 0;
     const int onPage = count - first < PageSize(context) ? count - first : PageSize(context);
     if (pick < onPage) {
+      // The page shown may lie behind the candidates ordered so far.
+      OrderCandidatesThrough(context, first + pick + 1);
       list.entries[0] = list.entries[first + pick];
       list.count = 1;
       BuildFirstPage(context);
