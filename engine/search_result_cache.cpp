@@ -18,6 +18,8 @@ namespace lo = settings::layout;
 namespace {
 
 constexpr int kSmallestKept = 32;  // smaller results cost little to search again
+// A bound on the memory (about 600 bytes a key): every one- and two-letter key over a to z fits.
+constexpr size_t kMostKept = 1024;
 
 uint16_t KeyId(store::Key key) {
   return static_cast<uint16_t>(key[0] | (key.size() > 1 ? key[1] << 8 : 0));
@@ -153,6 +155,7 @@ void KeepResult(InputContext& context, const SearchParams& params, store::Key ke
   // Pages of up to ten: the first ten in order, whatever the page size is later.
   const int first = std::min(list.count, kMaxPageSlots);
   OrderCandidatesThrough(context, first);
+  if (cache.kept.size() >= kMostKept && !cache.kept.contains(KeyId(key))) cache.kept.clear();
   SearchResultCache::Kept& kept = cache.kept[KeyId(key)];
   kept.fingerprint = before;
   kept.params = params;
