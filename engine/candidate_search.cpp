@@ -10,6 +10,7 @@
 #include "engine/favoured_index.h"
 #include "engine/input_context.h"
 #include "engine/phrase_commands.h"
+#include "engine/prefix_ranges.h"
 #include "engine/text_buffer.h"
 #include "settings/field_access.h"
 #include "settings/key_slot.h"
@@ -236,7 +237,11 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
   if (wildcardAt > 0) {
     range = store::FindPrefixRange(*table, key, static_cast<size_t>(wildcardAt));
   } else if (prefix) {
-    range = store::FindPrefix(*table, key);
+    std::optional<store::Range> known;
+    if (key.size() == 3 && table == MainTable(context)) {
+      known = ThreeBytePrefixRange(context.resources->prefixRanges, *table, key);
+    }
+    range = known ? *known : store::FindPrefix(*table, key);
   } else {
     range = store::FindExact(*table, key);
   }
@@ -351,6 +356,16 @@ bool StartsWith(std::span<const uint8_t> code, store::Key key) {
   return true;
 }
 
+// Where main.kmg holds every code that starts with key, with only codes below key before it and
+// only codes above it behind: the range of its first three bytes, else the prefix table's window.
+store::Range SearchWindow(const InputContext& context, store::Key key) {
+  const store::CodeTable& table = *MainTable(context);
+  if (const auto known = ThreeBytePrefixRange(context.resources->prefixRanges, table, key)) {
+    return *known;
+  }
+  return store::PrefixWindow(table, key);
+}
+
 // Walks main.kmg from index while the codes start with key; true at the first admitted record
 // that passes `accept`.
 template <typename Accept>
@@ -372,10 +387,7 @@ bool AnyEntryWithPrefix(const InputContext& context, const SearchParams& params,
   const store::CodeTable* table = MainTable(context);
   if (table == nullptr || table->IsEmpty() || key.empty()) return false;
   // Every code that starts with key sorts at or after key itself: start at its lower bound.
-  // Every code that starts with key lies in the prefix table's window of key, and everything
-  // before that window sorts below key: the lower bound is found inside it.
-  return WalkPrefix(*table, params, key,
-                    CodeLowerBound(*table, key, store::PrefixWindow(*table, key)),
+  return WalkPrefix(*table, params, key, CodeLowerBound(*table, key, SearchWindow(context, key)),
                     [](const store::CodeEntry&) { return true; });
 }
 
@@ -394,9 +406,8 @@ bool AnyLongerEntry(const InputContext& context, store::Key key, const uint8_t* 
   longer[key.size()] = 0x01;
   const store::Key probe(longer, key.size() + 1);
   const SearchParams params = CurrentSearchParams(context);
-  // The window is the key's own (the probe's second byte is no code byte).
-  return WalkPrefix(*table, params, key,
-                    CodeLowerBound(*table, probe, store::PrefixWindow(*table, key)),
+  // The window is the key's own (the probe's extra byte is no code byte).
+  return WalkPrefix(*table, params, key, CodeLowerBound(*table, probe, SearchWindow(context, key)),
                     [&](const store::CodeEntry& entry) {
                       return entry.record != exceptRecord && entry.code.size() > key.size();
                     });

@@ -4,6 +4,7 @@
 
 #include "engine/favoured_index.h"
 #include "engine/input_context.h"
+#include "engine/prefix_ranges.h"
 #include "engine/search_result_cache.h"
 #include "settings/install_locations.h"
 #include "settings/settings_container.h"
@@ -16,7 +17,8 @@ struct ContextResources {
   settings::Settings settings;
   settings::InstallLocations locations;
   FavouredIndex favoured;     // over store.main
-  SearchResultCache results;  // one-letter results over store.main and store.temp
+  SearchResultCache results;  // one- and two-letter results over store.main and store.temp
+  PrefixRanges prefixRanges;  // three-byte prefix ranges of store.main
 };
 
 inline const settings::Settings& SettingsOf(const InputContext& context) {
