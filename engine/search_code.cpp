@@ -149,7 +149,7 @@ SearchOutcome SearchCode(InputContext& context) {
     AddRepeatCandidate(context);
   }
 
-  bool keepable = false;  // a one-letter search whose result is kept
+  bool keepable = false;  // a one- or two-letter search whose result is kept
   bool kept = false;      // the list came from a kept result
   ResultFingerprint before;
 
@@ -181,7 +181,7 @@ SearchOutcome SearchCode(InputContext& context) {
     keepable = ResultCacheApplies(context, keys, params);
     if (keepable) {
       before = CurrentFingerprint(context, cursorKey);
-      kept = TakeKeptResult(context, params, cursorKey);
+      kept = TakeKeptResult(context, params, cursorKey, before);
     }
     if (!kept) NormalSearch(context, params, cursorKey);
   } else {

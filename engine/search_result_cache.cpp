@@ -123,13 +123,13 @@ ResultFingerprint CurrentFingerprint(const InputContext& context, store::Key key
   return f;
 }
 
-bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key) {
+bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key,
+                    const ResultFingerprint& now) {
   SearchResultCache& cache = context.resources->results;
   const auto found = cache.kept.find(KeyId(key));
   if (found == cache.kept.end()) return false;
   const SearchResultCache::Kept& kept = found->second;
-  if (!SameParams(kept.params, params) ||
-      !SameFingerprint(kept.fingerprint, CurrentFingerprint(context, key))) {
+  if (!SameParams(kept.params, params) || !SameFingerprint(kept.fingerprint, now)) {
     return false;
   }
   CandidateList& list = context.candidates;

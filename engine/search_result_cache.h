@@ -66,9 +66,11 @@ bool ResultCacheApplies(const InputContext& context, const SearchKeys& keys,
                         const SearchParams& params);
 // Taken before a search of key whose result may be kept (the stamps before the tables are read).
 ResultFingerprint CurrentFingerprint(const InputContext& context, store::Key key);
-// Fills the list from a kept result when one is valid: the count and the first page's
+// Fills the list from a kept result when one is valid (now: CurrentFingerprint before the
+// search): the count and the first page's
 // candidates in order; the rest is searched when a page needs it. False when there is none.
-bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key);
+bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key,
+                    const ResultFingerprint& now);
 // Keeps the count and first page of the ordered list for key.
 void KeepResult(InputContext& context, const SearchParams& params, store::Key key,
                 const ResultFingerprint& before);
