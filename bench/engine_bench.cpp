@@ -12,35 +12,20 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <memory>
-#include <new>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/bench_data.h"
 #include "engine/input_context.h"
 #include "engine/keys/keys.h"
 #include "engine/lookup/lookup.h"
-#include "platform/files.h"
-#include "platform/text.h"
-#include "settings/default_settings.h"
-#include "store/changes.h"
-#include "store/new_table.h"
-#include "store/table_layout.h"
-#include "tabletools/dictionary_sources.h"
-#include "tabletools/full_build.h"
-#include "tabletools/text_decode.h"
 
 namespace kal::engine {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Heap bytes in use (small blocks and mmapped ones): what a context and its tables' bookkeeping
 // cost the process privately. The mapped table files are shared and not counted.
@@ -56,109 +41,6 @@ double ThreadCpuMicroseconds() {
   return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
-struct DataSet {
-  fs::path folder;
-  std::vector<std::u16string> codes;
-  std::string error;
-};
-
-fs::path ScratchFolder(const std::string& name) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("kal_engine_bench_" + std::to_string(::getpid()) + "_" + name);
-  fs::create_directories(folder);
-  return folder;
-}
-
-bool WriteCommonFiles(const fs::path& folder) {
-  return settings::WriteDefaultContainer(folder / "config.ksc") &&
-         store::CreateEmptyTempTable(folder / "temp.kmg");
-}
-
-const DataSet& WubiData() {
-  static DataSet data = [] {
-    DataSet d;
-    const char* env = std::getenv("KALIME_WUBI_DICT");
-    const fs::path source = env ? env : "/usr/share/rime-data/wubi86.dict.yaml";
-    const auto yaml = tabletools::ReadTableText(source);
-    if (!yaml) {
-      d.error = "cannot read " + source.string() + " (install rime-data-wubi)";
-      return d;
-    }
-    auto entries = tabletools::ParseRimeDictionary(*yaml);
-    tabletools::SortByWeight(entries);
-    d.folder = ScratchFolder("wubi");
-    if (tabletools::BuildMainTable(tabletools::CodeTableText(entries), d.folder / "main.kmg") ==
-            0 ||
-        !tabletools::StampMainTableSignature(d.folder / "main.kmg") ||
-        !WriteCommonFiles(d.folder)) {
-      d.error = "cannot build the table";
-      return d;
-    }
-    for (const auto& e : entries) d.codes.push_back(e.code);
-    std::sort(d.codes.begin(), d.codes.end());
-    d.codes.erase(std::unique(d.codes.begin(), d.codes.end()), d.codes.end());
-    return d;
-  }();
-  return data;
-}
-
-// Wubi-like: few one-letter codes, most words under four-letter codes; one to three phrases a
-// code; the first 35 000 entries carry the common mark, as the builder gives it.
-const DataSet& GeneratedData() {
-  static DataSet data = [] {
-    DataSet d;
-    constexpr size_t kRecords = 1360000;
-    std::mt19937 rng{1360000};
-    std::vector<store::RecordBytes> records;
-    records.reserve(kRecords);
-    std::vector<std::u16string> codes;
-    while (records.size() < kRecords) {
-      const uint32_t roll = rng() % 1000;
-      const int length = roll < 2 ? 1 : roll < 40 ? 2 : roll < 200 ? 3 : 4;
-      std::string code;
-      for (int i = 0; i < length; ++i) code += char('a' + rng() % 25);
-      const int phrases = 1 + static_cast<int>(rng() % 3);
-      for (int p = 0; p < phrases && records.size() < kRecords; ++p) {
-        std::u16string phrase;
-        const int chars = 1 + static_cast<int>(rng() % 4);
-        for (int c = 0; c < chars; ++c) phrase += char16_t(0x4E00 + rng() % 20902);
-        const std::string utf8 = platform::Utf16ToUtf8(phrase);
-        uint32_t flags = (1024 + rng() % 15000) | (store::kCategorySystem << store::kCategoryShift);
-        if (records.size() < 35000) flags |= store::kCommonFlag;
-        records.push_back(*store::MakeEntryFromParts(
-            flags, store::Key(reinterpret_cast<const uint8_t*>(code.data()), code.size()),
-            std::span(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())));
-      }
-      if (codes.size() < 200000) codes.push_back(platform::Utf8ToUtf16(code));
-    }
-    std::sort(records.begin(), records.end(),
-              [](const store::RecordBytes& a, const store::RecordBytes& b) {
-                return store::CompareRecords(a.data(), b.data()) < 0;
-              });
-    std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-    d.folder = ScratchFolder("generated");
-    if (!platform::WriteFileBytes(d.folder / "main.kmg",
-                                  store::MakeTableImage(store::kKindCodeTable, spans)) ||
-        !WriteCommonFiles(d.folder)) {
-      d.error = "cannot write the table";
-      return d;
-    }
-    d.codes = std::move(codes);
-    return d;
-  }();
-  return data;
-}
-
-InputContextPtr OpenContext(const fs::path& folder) {
-  ContextLocation location;
-  location.dataFolder = platform::PathToUtf16(folder) + u"/";
-  location.installFolder = location.dataFolder;
-  location.imeName = u"kalido";
-  ContextOptions options;
-  options.guidText = kImeGuidText;
-  return CreateInputContextAt(location, options);
-}
-
 double Percentile(std::vector<double>& values, double p) {
   if (values.empty()) return 0;
   const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
@@ -166,7 +48,7 @@ double Percentile(std::vector<double>& values, double p) {
   return values[index];
 }
 
-void TypeCodes(benchmark::State& state, const DataSet& data) {
+void TypeCodes(benchmark::State& state, const bench::DataSet& data) {
   if (!data.error.empty()) {
     state.SkipWithError(data.error.c_str());
     return;
@@ -182,7 +64,7 @@ void TypeCodes(benchmark::State& state, const DataSet& data) {
   for (const auto& code : codes) maxKeys += code.size();
   perKey.reserve(maxKeys);  // before measuring, so only the context's memory is counted
   const double heapBefore = HeapKilobytesInUse();
-  InputContextPtr context = OpenContext(data.folder);
+  InputContextPtr context = bench::OpenContext(data.folder);
   if (!context) {
     state.SkipWithError("cannot create an input context");
     return;
@@ -221,20 +103,11 @@ void TypeCodes(benchmark::State& state, const DataSet& data) {
   state.counters["context_heap_kB"] = heapAfter - heapBefore;
 }
 
-void BM_TypeWubiCodes(benchmark::State& state) { TypeCodes(state, WubiData()); }
-void BM_TypeGeneratedCodes(benchmark::State& state) { TypeCodes(state, GeneratedData()); }
+void BM_TypeWubiCodes(benchmark::State& state) { TypeCodes(state, bench::WubiData()); }
+void BM_TypeGeneratedCodes(benchmark::State& state) { TypeCodes(state, bench::GeneratedData()); }
 
 BENCHMARK(BM_TypeWubiCodes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeGeneratedCodes)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void Cleanup() {
-  std::error_code ec;
-  for (const char* name : {"wubi", "generated"}) {
-    fs::remove_all(
-        fs::temp_directory_path() / ("kal_engine_bench_" + std::to_string(::getpid()) + "_" + name),
-        ec);
-  }
-}
 
 }  // namespace
 }  // namespace kal::engine
@@ -244,6 +117,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  kal::engine::Cleanup();
+  kal::bench::RemoveBenchData();
   return 0;
 }

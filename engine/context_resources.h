@@ -3,6 +3,9 @@
 #pragma once
 
 #include "engine/input_context.h"
+#include "engine/lookup/favoured_index.h"
+#include "engine/lookup/prefix_ranges.h"
+#include "engine/lookup/search_result_cache.h"
 #include "settings/install_locations.h"
 #include "settings/settings_container.h"
 #include "store/code_table.h"
@@ -13,6 +16,9 @@ struct ContextResources {
   store::Store store;
   settings::Settings settings;
   settings::InstallLocations locations;
+  FavouredIndex favoured;     // over store.main
+  SearchResultCache results;  // one- and two-letter results over store.main and store.temp
+  PrefixRanges prefixRanges;  // three-byte prefix ranges of store.main
 };
 
 inline const settings::Settings& SettingsOf(const InputContext& context) {

@@ -106,8 +106,10 @@ struct Candidate {
   uint8_t codeLength = 0;    // code (or word, or map key) bytes
   uint8_t phraseLength = 0;  // phrase (or map value) bytes; 0 for word records
   char16_t hint[3] = {};     // next two code units of a following code, zero-terminated
-  // Filled by OrderCandidates: the flags word and a hash of the word, read once so that sorting
-  // compares values inside this array.
+  // The flags word and a hash of the word, read once (when the candidate is added, or by
+  // OrderCandidates when sortKeysSet is still false) so that sorting compares values inside
+  // this array.
+  bool sortKeysSet = false;
   uint32_t sortFlags = 0;
   uint64_t sortWord = 0;
 };
@@ -140,6 +142,18 @@ struct CandidateList {
     onPage = 0;
     selection = 0;
   }
+  // Ordering is done as pages need it: entries [0, orderedEnd) are in their final order, the
+  // rest (up to count) follow them unordered or are still to be searched (tailBySearch). The tail
+  // counts only while count is still unorderedCount (a list rewritten since is whole);
+  // orderCriteria says how to finish it.
+  int orderedEnd = 0;
+  int unorderedCount = 0;
+  uint8_t orderCriteria = 0;
+  // When set, only the first entries came from a kept result: the tail is searched again
+  // (engine/search_result_cache.h) when a page needs it.
+  bool tailBySearch = false;
+  // Scratch of the merge of equal words: open addressing over candidate indices.
+  uint16_t mergeSlots[8192];
 };
 
 // The key the host is delivering, set before it calls the engine.

@@ -76,6 +76,23 @@ bool RemoveEntry(CodeTable& temp, uint32_t recordOffset);
 // slot offsets stay.
 void ResetTempTable(CodeTable& temp);
 
+// Raises the stamps of the header after a change (kLayoutStampOffset, kChangeStampOffset): the
+// change stamp always, the layout stamp for a change of layout (records or offsets moved, a
+// common or pinned mark set or cleared). Every writer of a shared table calls it; private
+// copies stay unstamped.
+enum class StampKind { Flags, Layout };
+void BumpChangeStamps(CodeTable& table, StampKind change);
+uint32_t LayoutStamp(const CodeTable& table);
+uint32_t ChangeStamp(const CodeTable& table);
+// For a writer that copies a whole header over a table: the stamps before, and after the copy
+// both one above them (a copied header would otherwise bring its own, older stamps).
+struct TableStamps {
+  uint32_t layout = 0;
+  uint32_t change = 0;
+};
+TableStamps ReadStamps(const CodeTable& table);
+void RaiseStampsAbove(CodeTable& table, TableStamps before);
+
 // Flag changes in place (no reordering: flags do not take part in the order). The entry is
 // looked up again by its offset in the current view; false when it is not inside it.
 bool SetEntryFlags(CodeTable& table, const CodeEntry& entry, uint32_t flags);

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "store/changes.h"
 #include "store/shared_words.h"
 #include "store/table_layout.h"
 
@@ -199,6 +200,8 @@ TableChange::TableChange(CodeTable& table) : lock_(table), table_(table) {
 
 TableChange::~TableChange() {
   if (--table_.changeDepth > 0) return;
+  // Whatever the change was, kept indexes and results over the table are out of date.
+  BumpChangeStamps(table_, StampKind::Layout);
   const uint32_t counter = ChangeCounter(table_);
   shared::Store(table_, kChangeCounterOffset, counter + 1, std::memory_order_release);
   // Our own view took part in every step of the change.

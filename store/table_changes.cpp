@@ -119,6 +119,7 @@ bool AppendEntry(CodeTable& table, std::span<const uint8_t> record) {
   }
   StoreU32(SlotAt(table, count), static_cast<uint32_t>(newOffset));
   StoreU32(table.view + kCountOffset, count + 1);
+  BumpChangeStamps(table, StampKind::Layout);
   return true;
 }
 
@@ -138,6 +139,7 @@ void PlaceLastEntry(CodeTable& table, int64_t index, Comparator comparator) {
     uint8_t* slot = SlotAt(table, static_cast<uint64_t>(index));
     std::memmove(slot + 4, slot, (count - 1 - static_cast<uint64_t>(index)) * 4);
     StoreU32(slot, lastOffset);
+    BumpChangeStamps(table, StampKind::Layout);
   }
   // No flush here: every view of the file sees the change at once, the system writes the pages
   // back by itself, and a flush of the whole view per word stalled the application.
@@ -369,6 +371,7 @@ void AdjustPrefixTableForInsert(CodeTable& table, Key code) {
         StoreU32(row + 4 * x, LoadU32(row + 4 * x) + 1);
     }
   }
+  BumpChangeStamps(table, StampKind::Layout);
 }
 
 void SortTable(CodeTable& table, Comparator comparator) {
@@ -410,6 +413,7 @@ void SortTable(CodeTable& table, Comparator comparator) {
     uint8_t* slot = SlotAt(table, i);
     if (LoadU32(slot) != items[i].offset) StoreU32(slot, items[i].offset);
   }
+  BumpChangeStamps(table, StampKind::Layout);
   FlushView(table);
 }
 

@@ -36,6 +36,11 @@ inline constexpr uint32_t kBuilderValue = 100;
 inline constexpr size_t kChangeCounterOffset = 136;  // odd while a writer changes the table
 inline constexpr size_t kWriterTicketOffset = 140;   // next ticket of the writers' queue
 inline constexpr size_t kWriterServingOffset = 144;  // ticket whose turn it is
+// Two more words there let a reader's own index or result kept over a table tell that it is out
+// of date. The layout stamp is raised by every change that moves records or offsets or sets or
+// clears a common or pinned mark; the change stamp by every change at all (any flags word too).
+inline constexpr size_t kLayoutStampOffset = 148;
+inline constexpr size_t kChangeStampOffset = 152;
 inline constexpr size_t kHeaderSize = 156;
 
 // ---- Prefix table (bytes 156..65691) ----

@@ -96,13 +96,15 @@ bool RemoveEntryAt(CodeTable& temp, uint32_t index) {
   std::memmove(slot, slot + 4, uint64_t{count - 1 - index} * 4);
   StoreU32(SlotAt(temp, count - 1), removedOffset);
   StoreU32(temp.view + kCountOffset, count - 1);
-  if (!removedAge) return true;
-  for (uint32_t i = 0; i + 1 < count; ++i) {
-    const uint32_t offset = LoadU32(SlotAt(temp, i));
-    if (const auto age = AgeAt(temp, offset); age && *age > *removedAge) {
-      SetAge(temp, offset, *age - 1);
+  if (removedAge) {
+    for (uint32_t i = 0; i + 1 < count; ++i) {
+      const uint32_t offset = LoadU32(SlotAt(temp, i));
+      if (const auto age = AgeAt(temp, offset); age && *age > *removedAge) {
+        SetAge(temp, offset, *age - 1);
+      }
     }
   }
+  BumpChangeStamps(temp, StampKind::Layout);
   return true;
 }
 
@@ -121,6 +123,7 @@ void ResetTempTable(CodeTable& temp) {
   StoreU32(temp.view + kCountOffset, 0);
   StoreU32(temp.view + kRecordAreaStartOffset, static_cast<uint32_t>(temp.size));
   std::memset(temp.view + kPrefixTableOffset, 0, kPrefixTableBytes);
+  BumpChangeStamps(temp, StampKind::Layout);
 }
 
 }  // namespace kal::store

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "store/changes.h"
 #include "store/table_layout.h"
 
 namespace kal::tabletools {
@@ -35,6 +36,7 @@ TransplantResult TransplantTable(store::CodeTable& target, const store::CodeTabl
   std::memcpy(t + start + shift, b + start, builtSize - start);
   store::StoreU32(t + store::kRecordAreaStartOffset, start + shift);
   store::StoreU32(t + store::kCountOffset, count);
+  store::BumpChangeStamps(target, store::StampKind::Layout);
   return TransplantResult::Done;
 }
 

@@ -121,11 +121,13 @@ bool CopyTableOver(store::CodeTable& target, const platform::Path& built) {
   constexpr size_t kAfterCount = store::kCountOffset + 4;
   uint8_t shared[store::kHeaderSize - store::kChangeCounterOffset];
   std::memcpy(shared, target.view + store::kChangeCounterOffset, sizeof shared);
+  const store::TableStamps stamps = store::ReadStamps(target);
   store::StoreU32(target.view + store::kCountOffset, 0);
   std::memcpy(target.view + kAfterCount, bytes->data() + kAfterCount, bytes->size() - kAfterCount);
   std::memcpy(target.view + store::kChangeCounterOffset, shared, sizeof shared);
   std::memcpy(target.view, bytes->data(), store::kCountOffset);
   std::memcpy(target.view + store::kCountOffset, bytes->data() + store::kCountOffset, 4);
+  store::RaiseStampsAbove(target, stamps);
   return true;
 }
 

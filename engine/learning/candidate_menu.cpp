@@ -197,6 +197,8 @@ std::u16string DictionaryAddress(std::u16string_view origin, std::u16string_view
 }
 
 bool CandidateMenuCommand(InputContext& context, int command, int slot) {
+  // Moves look at neighbours and group edges beyond the page.
+  OrderAllCandidates(context);
   if (context.resources == nullptr) return false;
   const int i = SlotCandidateIndex(context, slot);
   if (i < 0) return false;

@@ -40,116 +40,6 @@ uint32_t CandidateFlags(const Candidate& c) {
 
 namespace {
 
-int CompareBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
-  return store::CompareKeyBytes(a, b);
-}
-
-// The sort criteria end with the record's position, so the order is total and any sorting
-// algorithm gives the same list. Heap sort: O(n log n) without allocation, and it stays inside
-// the array even when another process rewrites a record (a reused temporary-word slot) while
-// the list is sorted, which would break an introsort's assumptions.
-template <typename Less>
-void SortCandidates(Candidate* items, int count, Less less) {
-  std::make_heap(items, items + count, less);
-  std::sort_heap(items, items + count, less);
-}
-
-// A 64-bit hash of the word, taken once before sorting: equal words have equal hashes, so
-// sorting by it brings every run of equal words together, and the sort compares only values
-// inside the list (a consistent order even if another process rewrites a record meanwhile).
-uint64_t WordHash(std::span<const uint8_t> word) {
-  uint64_t h = 1469598103934665603ull ^ word.size();
-  for (uint8_t b : word) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
-
-void PrepareSortKeys(CandidateList& list) {
-  for (int i = 0; i < list.count; ++i) {
-    Candidate& c = list.entries[i];
-    c.sortFlags = CandidateFlags(c);
-    c.sortWord = WordHash(CandidateWord(c));
-  }
-}
-
-// In each run of equal words one candidate stays: the higher priority, then the higher flags
-// masked to the low 20 bits. The order of the merged list does not matter; it is sorted next.
-void MergeSameWords(CandidateList& list) {
-  std::sort(list.entries, list.entries + list.count,
-            [](const Candidate& a, const Candidate& b) { return a.sortWord < b.sortWord; });
-  int kept = 0;
-  int runStart = 0;  // first kept candidate of the current hash run
-  for (int i = 0; i < list.count; ++i) {
-    const Candidate c = list.entries[i];
-    if (kept == 0 || list.entries[kept - 1].sortWord != c.sortWord) runStart = kept;
-    int same = -1;
-    for (int k = runStart; k < kept; ++k) {
-      if (CompareBytes(CandidateWord(list.entries[k]), CandidateWord(c)) == 0) {
-        same = k;
-        break;
-      }
-    }
-    if (same < 0) {
-      list.entries[kept++] = c;
-      continue;
-    }
-    Candidate& held = list.entries[same];
-    // On a full tie the entry earlier in its table stays, so the choice does not depend on how
-    // the hash sort left the run.
-    const uint32_t cFlags = c.sortFlags & 0xFFFFF;
-    const uint32_t heldFlags = held.sortFlags & 0xFFFFF;
-    const bool better = c.priority > held.priority ||
-                        (c.priority == held.priority &&
-                         (cFlags > heldFlags ||
-                          (cFlags == heldFlags && reinterpret_cast<uintptr_t>(c.record) <
-                                                      reinterpret_cast<uintptr_t>(held.record))));
-    if (better) held = c;
-  }
-  list.count = kept;
-}
-
-}  // namespace
-
-void OrderCandidates(InputContext& context) {
-  CandidateList& list = context.candidates;
-  if (list.count >= 2 && list.entries[0].kind != kKindMapValue) {
-    const settings::ImeGroup ime = Ime(context);
-    PrepareSortKeys(list);
-    if (ime.Get(settings::ime_field::kFeatures) & lo::features::kHideSameWordOtherCodes)
-      MergeSameWords(list);
-    const uint32_t listOptions = ime.Get(settings::ime_field::kListOptions);
-    const bool association = (context.modes & kModeAssociation) != 0;
-    const bool singleFirst = !association && (listOptions & lo::list_options::kSingleCharsFirst);
-    const bool byCode =
-        !association && !singleFirst && (listOptions & lo::list_options::kSortByCode);
-    auto before = [&](const Candidate& a, const Candidate& b) {
-      if (a.priority != b.priority) return a.priority > b.priority;
-      if (singleFirst) {
-        const auto wa = CandidateWord(a);
-        const auto wb = CandidateWord(b);
-        const int ca = CountUtf8Chars(wa.data(), static_cast<int>(wa.size()));
-        const int cb = CountUtf8Chars(wb.data(), static_cast<int>(wb.size()));
-        if (ca != cb) return ca < cb;
-      } else if (byCode) {
-        const int byCodeOrder = CompareBytes(CandidateCode(a), CandidateCode(b));
-        if (byCodeOrder != 0) return byCodeOrder < 0;
-      }
-      const uint32_t fa = a.sortFlags & 0x4000FFFF;
-      const uint32_t fb = b.sortFlags & 0x4000FFFF;
-      if (fa != fb) return fa > fb;
-      return reinterpret_cast<uintptr_t>(a.record) < reinterpret_cast<uintptr_t>(b.record);
-    };
-    if (singleFirst || byCode) {
-      SortCandidates(list.entries, list.count, before);
-    } else {
-      // Only the values snapshotted in the list take part: a consistent order for introsort.
-      std::sort(list.entries, list.entries + list.count, before);
-    }
-  }
-  BuildFirstPage(context);
-}
-
-namespace {
-
 // Fills slot (0-based) with candidate index; returns the slots used (0 when none fits).
 int FillSlot(InputContext& context, int index, int slot) {
   CandidateList& list = context.candidates;
@@ -204,8 +94,10 @@ void BuildPageFrom(InputContext& context, int first) {
   list.selection = 0;
   list.pageFirst = first;
   list.pageLast = first - 1;
+  OrderCandidatesThrough(context, first + list.pageSize);
   int index = first;
   while (list.onPage < list.pageSize && index < list.count) {
+    OrderCandidatesThrough(context, index + 1);
     const int used = FillSlot(context, index, list.onPage);
     if (used <= 0) break;
     list.onPage += used;
@@ -234,6 +126,12 @@ void DropCandidates(InputContext& context) {
 }
 
 void BuildFirstPage(InputContext& context) {
+  // The list was filled by hand: it stands in its final order.
+  context.candidates.unorderedCount = -1;
+  BuildPageFromOrderedList(context);
+}
+
+void BuildPageFromOrderedList(InputContext& context) {
   CandidateList& list = context.candidates;
   list.pageFirst = 0;
   list.pageLast = -1;

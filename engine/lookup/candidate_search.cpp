@@ -1,10 +1,16 @@
 #include "engine/lookup/candidate_search.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "engine/commands/phrase_commands.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/lookup/favoured_index.h"
+#include "engine/lookup/lookup.h"
+#include "engine/lookup/prefix_ranges.h"
 #include "engine/text/text_buffer.h"
 #include "settings/field_access.h"
 #include "settings/key_slot.h"
@@ -30,6 +36,36 @@ char16_t HintUnit(const InputContext& context, const SearchParams& params, char1
   const char16_t root = static_cast<char16_t>(
       settings::LoadU16(ime, lo::ime::kKeyRootTable + slot * lo::ime::kKeyRootChars * 2));
   return root != 0 ? root : unit;
+}
+
+// The code hint: the units at positions h and h + 1 of the entry's unpacked code.
+void SetCodeHint(const InputContext& context, const SearchParams& params, store::Key code, int h,
+                 Candidate* c) {
+  // Codes of single-byte units (the usual letters and keypad bytes) need no decoding.
+  const size_t plain = std::min(code.size(), static_cast<size_t>(h) + 2);
+  bool singleBytes = true;
+  for (size_t k = 0; k < plain && singleBytes; ++k) singleBytes = code[k] < 0x80;
+  char16_t units[256];
+  int n;
+  const char16_t* at = units;
+  if (singleBytes) {
+    n = static_cast<int>(plain);
+    for (int k = h; k < n; ++k) units[k] = code[static_cast<size_t>(k)];
+  } else {
+    // Decoded here rather than through the store's unpacking, which builds a string.
+    n = DecodeUtf8(code.data(), static_cast<int>(code.size()), units,
+                   static_cast<int>(sizeof(units) / sizeof(units[0])));
+  }
+  for (int k = h; k < n && k < h + 2; ++k) {
+    if (units[k] < 0x20) units[k] = static_cast<char16_t>(units[k] + 0xFF00);
+  }
+  if (!params.useKeyRoots) {
+    if (h < n) c->hint[0] = at[h];
+    if (h + 1 < n) c->hint[1] = at[h + 1];
+    return;
+  }
+  if (h < n) c->hint[0] = HintUnit(context, params, at[h]);
+  if (h + 1 < n) c->hint[1] = HintUnit(context, params, at[h + 1]);
 }
 
 bool IsWord(const store::CodeEntry& entry) {
@@ -192,17 +228,21 @@ namespace {
 
 // The candidates of one table for key, appended to the list; their number.
 int CollectCandidates(InputContext& context, const SearchParams& params,
-                      const store::CodeTable& table, store::Key key, bool prefix, uint8_t kind,
+                      const store::CodeTable* table, store::Key key, bool prefix, uint8_t kind,
                       int wildcardAt) {
   // Catching up may have left the table empty (a remap that failed).
-  if (table.IsEmpty()) return 0;
+  if (table->IsEmpty()) return 0;
   store::Range range;
   if (wildcardAt > 0) {
-    range = store::FindPrefixRange(table, key, static_cast<size_t>(wildcardAt));
+    range = store::FindPrefixRange(*table, key, static_cast<size_t>(wildcardAt));
   } else if (prefix) {
-    range = store::FindPrefix(table, key);
+    std::optional<store::Range> known;
+    if (key.size() == 3 && table == MainTable(context)) {
+      known = ThreeBytePrefixRange(context.resources->prefixRanges, *table, key);
+    }
+    range = known ? *known : store::FindPrefix(*table, key);
   } else {
-    range = store::FindExact(table, key);
+    range = store::FindExact(*table, key);
   }
 
   int h = static_cast<int>(key.size());
@@ -214,54 +254,77 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
 
   int added = 0;
   CandidateList& list = context.candidates;
-  const uint32_t usable = store::EntryCount(table);
-  const uint8_t* offsets = table.view + store::kOffsetTableOffset;
+  const uint32_t usable = store::EntryCount(*table);
+  const uint8_t* offsets = table->view + store::kOffsetTableOffset;
   if (range.end > usable) range.end = usable;
-  if (table.size < store::kOffsetTableOffset + 4) return 0;
-  for (uint32_t i = range.first; i < range.end; ++i) {
-    if (list.count >= 2000) break;  // nothing more can be taken from a table
+  if (table->size < store::kOffsetTableOffset + 4) return 0;
+  // One record of the range: false when the list is full.
+  auto consider = [&](uint32_t i) {
+    // The offset slots below usable are inside the view; the record is checked against it.
+    const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
     if (list.count >= 500) {
       // Only common and pinned entries are still taken: look at the flags word alone first.
-      // The offset slots below usable are inside the view; the record's flags are checked.
-      const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
-      if (offset > table.size - 4) continue;
-      if (!(store::LoadU32(table.view + offset) & (store::kCommonFlag | store::kPinnedFlag))) {
-        continue;
+      if (offset > table->size - 4) return true;
+      if (!(store::LoadU32(table->view + offset) & (store::kCommonFlag | store::kPinnedFlag))) {
+        return true;
       }
     }
-    const auto entry = store::EntryAt(table, i);
-    if (!entry) continue;
+    const auto entry = store::EntryAtOffset(*table, offset);
+    if (!entry) return true;
     const uint32_t flags = entry->Flags();
     const bool favoured = (flags & (store::kCommonFlag | store::kPinnedFlag)) != 0;
-    if (list.count >= 500 && !favoured) continue;
+    if (list.count >= 500 && !favoured) return true;
     int priority = MatchPriority(params, key, *entry);
-    if (priority <= 0) continue;
-    if (!AdmitsEntry(params, flags)) continue;
+    if (priority <= 0) return true;
+    if (!AdmitsEntry(params, flags)) return true;
     if (flags & store::kPinnedFlag) {
       const bool oneChar =
           entry->phrase.size() == 3 && entry->phrase[0] >= 0xE0 && entry->phrase[0] <= 0xEF;
       priority =
           static_cast<int>(oneChar ? kPriorityPinnedSingle : kPriorityPinned) + (priority & 0xFF);
     }
-    Candidate c;
+    if (list.count >= kMaxCandidates) return false;
+    // Written in place: this runs for up to 2000 records a key.
+    Candidate& c = list.entries[list.count];
+    c = Candidate{};
     c.record = entry->record;
     c.kind = kind;
     c.priority = static_cast<uint32_t>(priority);
     c.codeLength = static_cast<uint8_t>(entry->code.size());
     c.phraseLength = static_cast<uint8_t>(entry->phrase.size());
+    // The sort keys while the record is at hand; the word is the phrase for these kinds.
+    c.sortFlags = flags;
     if (kind & kKindPhraseBit) {
-      // Decoded here rather than through the store's unpacking, which builds a string.
-      char16_t units[256];
-      const int n = DecodeUtf8(entry->code.data(), static_cast<int>(entry->code.size()), units,
-                               static_cast<int>(sizeof(units) / sizeof(units[0])));
-      for (int k = 0; k < n; ++k) {
-        if (units[k] < 0x20) units[k] = static_cast<char16_t>(units[k] + 0xFF00);
+      c.sortWord = WordHash(entry->phrase);
+      c.sortKeysSet = true;
+      if (static_cast<size_t>(h) < entry->code.size()) {
+        SetCodeHint(context, params, entry->code, h, &c);
       }
-      if (h < n) c.hint[0] = HintUnit(context, params, units[h]);
-      if (h + 1 < n) c.hint[1] = HintUnit(context, params, units[h + 1]);
     }
-    if (!AddCandidate(context, c)) break;
+    ++list.count;
     ++added;
+    return true;
+  };
+  uint32_t i = range.first;
+  for (; i < range.end && list.count < 500; ++i) {
+    if (!consider(i)) return added;
+  }
+  if (i >= range.end || list.count >= 2000) return added;
+  // Past the first cap only common and pinned entries count: the main table's index names
+  // them, so the rest of a long range is not walked.
+  std::optional<std::span<const uint32_t>> favoured;
+  if (table == MainTable(context)) {
+    favoured = FavouredRecordsIn(context.resources->favoured, *table, key[0], i, range.end);
+  }
+  if (favoured) {
+    for (uint32_t k : *favoured) {
+      if (list.count >= 2000 || !consider(k)) break;
+    }
+    return added;
+  }
+  for (; i < range.end; ++i) {
+    if (list.count >= 2000) break;  // nothing more can be taken from a table
+    if (!consider(i)) break;
   }
   return added;
 }
@@ -284,13 +347,13 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
   // One consistent read of the table: a change by another process during it repeats it.
   return store::ReadConsistently(*table, [&] {
     list.count = before;
-    return CollectCandidates(context, params, *table, key, prefix, kind, wildcardAt);
+    return CollectCandidates(context, params, table, key, prefix, kind, wildcardAt);
   });
 }
 
-uint32_t CodeLowerBound(const store::CodeTable& table, store::Key key) {
-  uint32_t lo = 0;
-  uint32_t hi = store::EntryCount(table);
+uint32_t CodeLowerBound(const store::CodeTable& table, store::Key key, store::Range window) {
+  uint32_t lo = window.first;
+  uint32_t hi = window.end;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
     const auto entry = store::EntryAt(table, mid);
@@ -312,6 +375,16 @@ bool StartsWith(std::span<const uint8_t> code, store::Key key) {
     if (code[i] != key[i]) return false;
   }
   return true;
+}
+
+// Where main.kmg holds every code that starts with key, with only codes below key before it and
+// only codes above it behind: the range of its first three bytes, else the prefix table's window.
+store::Range SearchWindow(const InputContext& context, store::Key key) {
+  const store::CodeTable& table = *MainTable(context);
+  if (const auto known = ThreeBytePrefixRange(context.resources->prefixRanges, table, key)) {
+    return *known;
+  }
+  return store::PrefixWindow(table, key);
 }
 
 // Walks main.kmg from index while the codes start with key; true at the first admitted record
@@ -336,7 +409,7 @@ bool AnyEntryWithPrefix(const InputContext& context, const SearchParams& params,
   if (table == nullptr || table->IsEmpty() || key.empty()) return false;
   // Every code that starts with key sorts at or after key itself: start at its lower bound.
   return store::ReadConsistently(*table, [&] {
-    return WalkPrefix(*table, params, key, CodeLowerBound(*table, key),
+    return WalkPrefix(*table, params, key, CodeLowerBound(*table, key, SearchWindow(context, key)),
                       [](const store::CodeEntry&) { return true; });
   });
 }
@@ -356,8 +429,10 @@ bool AnyLongerEntry(const InputContext& context, store::Key key, const uint8_t* 
   longer[key.size()] = 0x01;
   const store::Key probe(longer, key.size() + 1);
   const SearchParams params = CurrentSearchParams(context);
+  // The window is the key's own (the probe's extra byte is no code byte).
   return store::ReadConsistently(*table, [&] {
-    return WalkPrefix(*table, params, key, CodeLowerBound(*table, probe),
+    return WalkPrefix(*table, params, key,
+                      CodeLowerBound(*table, probe, SearchWindow(context, key)),
                       [&](const store::CodeEntry& entry) {
                         return entry.record != exceptRecord && entry.code.size() > key.size();
                       });

@@ -10,6 +10,7 @@
 
 #include "engine/input_context.h"
 #include "store/record_ops.h"
+#include "store/search.h"
 #include "store/table_layout.h"
 
 namespace kal::engine {
@@ -75,8 +76,9 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
 // Appends a candidate unless 3000 are collected; false when the list is full.
 bool AddCandidate(InputContext& context, const Candidate& candidate);
 
-// The index of the first record whose code is not below key, over the whole table.
-uint32_t CodeLowerBound(const store::CodeTable& table, store::Key key);
+// The index of the first record whose code is not below key, searched inside window (which must
+// hold every record that starts with key and only records below key before it).
+uint32_t CodeLowerBound(const store::CodeTable& table, store::Key key, store::Range window);
 
 // Whether an admitted entry of main.kmg has a code that starts with key.
 bool AnyEntryWithPrefix(const InputContext& context, store::Key key);

@@ -14,6 +14,7 @@ enum class SearchOutcome : int;
 
 // Searches the tables for the code (or the mode's own source) and builds the first page.
 SearchOutcome SearchCode(InputContext& context);
+struct CandidateList;
 
 // Merges duplicates (when "隐藏词条相同编码不同的后续候选" is on), sorts, and builds the first
 // page. Nothing is reordered for fewer than 2 candidates or a string-map first candidate.
@@ -25,13 +26,27 @@ void ClearCandidatesRememberingFirst(InputContext& context);
 // Empties the list and forgets its first candidate: the records it points at are gone (a table
 // was remapped).
 void DropCandidates(InputContext& context);
-// Resets the page state and builds the first page without reordering.
+// Resets the page state and builds the first page without reordering (the list stands in its
+// final order).
 void BuildFirstPage(InputContext& context);
+// The same after OrderCandidates, whose unordered tail is ordered as pages reach it.
+void BuildPageFromOrderedList(InputContext& context);
+// OrderCandidates without building a page: equal words merged, the first page's candidates
+// selected in order, the rest left behind them.
+void OrderCandidateList(InputContext& context);
+// Orders the list so that at least entries [0, end) are final. Anything that reads candidates
+// beyond the pages built so far calls this (or OrderAllCandidates) first.
+void OrderCandidatesThrough(InputContext& context, int end);
+void OrderAllCandidates(InputContext& context);
+
 // Build the following / preceding page; false (nothing changed) at either end.
 bool NextPage(InputContext& context);
 bool PrevPage(InputContext& context);
 void TurnPage(InputContext& context, bool forward);
 void MoveSelection(InputContext& context, int delta);
+
+// A 64-bit hash of a word: equal words have equal hashes (the merge of equal words).
+uint64_t WordHash(std::span<const uint8_t> word);
 
 // The word of a candidate as UTF-8 bytes inside its record: the phrase for kinds with bit 0x20 or
 // 0x80, the code field for bit 0x10, the map value for 0x40. Empty when the record is unusable.

@@ -111,7 +111,10 @@ int FormIndex(const CandidateList& list, int index) {
 // when the candidate's first slot is built (pages are built from the front, so everything before
 // a page is already expanded); a run that is already complete is left alone. The list keeps its
 // capacity: entries pushed beyond it are dropped.
-void ExpandForms(CandidateList& list, int index, int forms) {
+void ExpandForms(InputContext& context, int index, int forms) {
+  // The tail moves: it must be in order first.
+  OrderCandidatesThrough(context, context.candidates.count);
+  CandidateList& list = context.candidates;
   int run = 1;
   while (index + run < list.count && FormIndex(list, index + run) == run) ++run;
   const int missing = std::min(forms - run, kMaxCandidates - list.count);
@@ -218,7 +221,7 @@ int ConvertDisplay(InputContext& context, int candidateIndex, int slot) {
     // A copy beyond the forms (a duplicate that did not come from the expansion) shows the
     // first form.
     const int form = FormIndex(list, candidateIndex);
-    if (form == 0) ExpandForms(list, candidateIndex, values.count);
+    if (form == 0) ExpandForms(context, candidateIndex, values.count);
     convertedLength =
         DecodeInto(values.records[form < values.count ? form : 0].value, converted, kMaxTextUnits);
   } else if (CountUtf8Chars(word.data(), static_cast<int>(word.size())) >= 2) {

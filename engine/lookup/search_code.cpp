@@ -6,6 +6,7 @@
 #include "engine/input_context.h"
 #include "engine/lookup/candidate_search.h"
 #include "engine/lookup/lookup.h"
+#include "engine/lookup/search_result_cache.h"
 #include "engine/modes/guide_mode.h"
 #include "engine/modes/modes.h"
 #include "engine/text/text_buffer.h"
@@ -143,6 +144,10 @@ SearchOutcome SearchCode(InputContext& context) {
     AddRepeatCandidate(context);
   }
 
+  bool keepable = false;  // a one- or two-letter search whose result is kept
+  bool kept = false;      // the list came from a kept result
+  ResultFingerprint before;
+
   // 4. While searching the query key is an ordinary character.
   SearchParams params = shared;
   params.queryKeySlot = 0;
@@ -166,8 +171,14 @@ SearchOutcome SearchCode(InputContext& context) {
       return SearchOutcome::Normal;
     }
   } else if (sameLength) {
-    // 6. The cursor at the end: the normal search.
-    NormalSearch(context, params, cursorKey);
+    // 6. The cursor at the end: the normal search, or the result kept from the same search
+    // over unchanged tables.
+    keepable = ResultCacheApplies(context, keys, params);
+    if (keepable) {
+      before = CurrentFingerprint(context, cursorKey);
+      kept = TakeKeptResult(context, params, cursorKey, before);
+    }
+    if (!kept) NormalSearch(context, params, cursorKey);
   } else {
     // The cursor inside the code: exact matches of the part before it.
     SearchParams exact = params;
@@ -220,7 +231,12 @@ SearchOutcome SearchCode(InputContext& context) {
   }
 
   // 11. Order, then the commit rules decide.
-  OrderCandidates(context);
+  if (kept) {
+    BuildPageFromOrderedList(context);
+  } else {
+    OrderCandidates(context);
+    if (keepable) KeepResult(context, params, cursorKey, before);
+  }
   const SearchOutcome outcome = ApplyCommitRules(context, keys.fullLength);
   if (outcome == SearchOutcome::Normal) BuildCompositionText(context);
   return outcome;

@@ -103,6 +103,8 @@ bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome) {
     const int onPage =
         count - first < CurrentPageSize(context) ? count - first : CurrentPageSize(context);
     if (pick < onPage) {
+      // The page shown may lie behind the candidates ordered so far.
+      OrderCandidatesThrough(context, first + pick + 1);
       list.entries[0] = list.entries[first + pick];
       list.count = 1;
       BuildFirstPage(context);

@@ -207,6 +207,7 @@ class EngineTest : public ::testing::Test {
   }
   // Words of every candidate, in list order.
   std::vector<std::u16string> AllWords() const {
+    OrderAllCandidates(*context);
     std::vector<std::u16string> out;
     const CandidateList& list = context->candidates;
     for (int i = 0; i < list.count; ++i) {

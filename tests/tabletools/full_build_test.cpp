@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/files.h"
+#include "store/changes.h"
 #include "store/code_table.h"
 #include "store/new_table.h"
 #include "tabletools/text_decode.h"
@@ -269,7 +270,9 @@ TEST(Transplant, KeepsTheTargetsHeaderInBothDirectionsOfSize) {
     ASSERT_TRUE(platform::WriteFileBytes(mainPath, image));
     auto main = store::OpenTable(mainPath);
     ASSERT_TRUE(main);
+    const store::TableStamps stamps = store::ReadStamps(*main);
     ASSERT_EQ(TransplantTable(*main, *source), TransplantResult::Done);
+    EXPECT_GT(store::ReadStamps(*main).layout, stamps.layout);  // readers see a new table
     EXPECT_TRUE(store::HasImeSignature(*main));
     EXPECT_EQ(std::memcmp(main->view + 30, "MYNAME", 6), 0);
     EXPECT_EQ(main->size, extra ? source->size + extra : source->size);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "store/changes.h"
 #include "store/code_table.h"
 #include "store/new_table.h"
 #include "tabletools/batch_add.h"
@@ -80,7 +81,11 @@ TEST(WordListBuild, CopiedOverAnOpenTable) {
   ASSERT_TRUE(store::CreateEmptyTable(dir / "sysl.kmg", store::kKindWordList));
   auto open = store::OpenTable(dir / "sysl.kmg");
   ASSERT_TRUE(open);
+  const store::TableStamps stamps = store::ReadStamps(*open);
   ASSERT_TRUE(CopyTableOver(*open, dir / "new.kmg"));
+  // The copied header does not bring the built file's stamps: readers see a change.
+  EXPECT_GT(store::ReadStamps(*open).change, stamps.change);
+  EXPECT_GT(store::ReadStamps(*open).layout, stamps.layout);
   EXPECT_EQ(Words(*open).size(), 2u);
   EXPECT_EQ(Words(*open)[1].first, u"two");
   TableTextWriter out;

@@ -1,0 +1,180 @@
+#include "engine/lookup/search_result_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/context_resources.h"
+#include "engine/lookup/lookup.h"
+#include "engine/lookup/output_conversion.h"
+#include "settings/key_slot.h"
+#include "store/changes.h"
+#include "store/search.h"
+#include "store/table_layout.h"
+
+namespace kal::engine {
+
+namespace lo = settings::layout;
+
+namespace {
+
+constexpr int kSmallestKept = 32;  // smaller results cost little to search again
+// A bound on the memory (about 600 bytes a key): every one- and two-letter key over a to z fits.
+constexpr size_t kMostKept = 1024;
+
+uint16_t KeyId(store::Key key) {
+  return static_cast<uint16_t>(key[0] | (key.size() > 1 ? key[1] << 8 : 0));
+}
+
+TableFingerprint FingerprintOf(const store::CodeTable* table) {
+  TableFingerprint f;
+  if (table == nullptr || table->IsEmpty()) return f;
+  f.view = table->view;
+  f.size = table->size;
+  f.count = store::HeaderCount(*table);
+  f.recordAreaStart = store::HeaderRecordAreaStart(*table);
+  f.changeStamp = store::ChangeStamp(*table);
+  return f;
+}
+
+TempFingerprint TempFingerprintOf(const store::CodeTable* temp, store::Key key) {
+  TempFingerprint f;
+  if (temp == nullptr || temp->IsEmpty()) return f;
+  f.view = temp->view;
+  f.size = temp->size;
+  const store::Range range = store::FindPrefix(*temp, key);
+  uint64_t h = 1469598103934665603ull ^ (range.end - range.first);
+  auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+  for (uint32_t i = range.first; i < range.end; ++i) {
+    const auto offset = store::OffsetAt(*temp, i);
+    if (!offset) break;
+    for (int k = 0; k < 4; ++k) mix(static_cast<uint8_t>(*offset >> (8 * k)));
+    const auto entry = store::EntryAtOffset(*temp, *offset);
+    if (!entry) continue;
+    for (uint8_t b : std::span<const uint8_t>(entry->record, entry->Size())) mix(b);
+  }
+  f.digest = h;
+  return f;
+}
+
+bool SameFingerprint(const ResultFingerprint& a, const ResultFingerprint& b) {
+  return a.main == b.main && a.temp == b.temp && a.features == b.features &&
+         a.listOptions == b.listOptions;
+}
+
+bool SameParams(const SearchParams& a, const SearchParams& b) {
+  return a.schemeMain == b.schemeMain && a.schemeAux == b.schemeAux &&
+         a.secondaryMixed == b.secondaryMixed && a.secondaryOnly == b.secondaryOnly &&
+         a.secondaryOnEmpty == b.secondaryOnEmpty && a.queryMode == b.queryMode &&
+         a.followingCodes == b.followingCodes &&
+         a.nextCodeOnlyWhenEmpty == b.nextCodeOnlyWhenEmpty && a.queryFirstKey == b.queryFirstKey &&
+         a.querySingleChars == b.querySingleChars && a.queryKeySlot == b.queryKeySlot &&
+         a.showWordCodeLength == b.showWordCodeLength && a.guideMode == b.guideMode &&
+         a.useKeyRoots == b.useKeyRoots && a.hintPosition == b.hintPosition;
+}
+
+bool Shared(const store::CodeTable* table) {
+  return table == nullptr || table->IsEmpty() || table->IsMapped();
+}
+
+}  // namespace
+
+bool ResultCacheApplies(const InputContext& context, const SearchKeys& keys,
+                        const SearchParams& params) {
+  if (keys.cursorLength < 1 || keys.cursorLength > 2 || keys.fullLength != keys.cursorLength ||
+      keys.fullHasWildcard || keys.leadRemoved || keys.cursorKey[0] >= 0x80 ||
+      keys.cursorKey[keys.cursorLength - 1] >= 0x80 || context.candidates.count != 0) {
+    return false;
+  }
+  if (!params.followingCodes || params.queryMode || params.guideMode != 0 || params.useKeyRoots) {
+    return false;
+  }
+  if ((context.modes & kModeAssociation) || context.guide.mode != 0 ||
+      context.guide.position != 0 || ActiveConversionMap(context) != nullptr) {
+    return false;
+  }
+  // Smart-association words would join the list (they follow the last commit).
+  if ((Ime(context).Get(settings::ime_field::kOptions) & lo::options::kSmartAssociation) &&
+      context.guide.table != nullptr && !context.guide.followLists.empty()) {
+    return false;
+  }
+  const store::CodeTable* main = MainTable(context);
+  // Private copies carry no stamps: their changes could not be told.
+  if (main == nullptr || main->IsEmpty() || !main->IsMapped() || !Shared(TempTable(context))) {
+    return false;
+  }
+  const auto slot = settings::KeySlotFromChar(context.code[0]);
+  const uint8_t first = slot ? *slot : 0;
+  const settings::KmeGroup kme = Kme(context);
+  for (uint8_t lead :
+       {kme.Get(settings::kme_field::kEnglishLeadKey), kme.Get(settings::kme_field::kAuxLeadKey),
+        kme.Get(settings::kme_field::kSecondaryLeadKey),
+        kme.Get(settings::kme_field::kExtraLeadKey)}) {
+    if (lead != 0 && lead == first) return false;
+  }
+  return true;
+}
+
+ResultFingerprint CurrentFingerprint(const InputContext& context, store::Key key) {
+  ResultFingerprint f;
+  f.main = FingerprintOf(MainTable(context));
+  f.temp = TempFingerprintOf(TempTable(context), key);
+  const settings::ImeGroup ime = Ime(context);
+  f.features = ime.Get(settings::ime_field::kFeatures) & lo::features::kHideSameWordOtherCodes;
+  f.listOptions = ime.Get(settings::ime_field::kListOptions) &
+                  (lo::list_options::kSingleCharsFirst | lo::list_options::kSortByCode);
+  return f;
+}
+
+bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key,
+                    const ResultFingerprint& now) {
+  SearchResultCache& cache = context.resources->results;
+  const auto found = cache.kept.find(KeyId(key));
+  if (found == cache.kept.end()) return false;
+  const SearchResultCache::Kept& kept = found->second;
+  if (!SameParams(kept.params, params) || !SameFingerprint(kept.fingerprint, now)) {
+    return false;
+  }
+  CandidateList& list = context.candidates;
+  std::copy(kept.entries, kept.entries + kept.first, list.entries);
+  list.count = kept.count;
+  list.orderedEnd = kept.first;
+  list.unorderedCount = kept.count;
+  list.tailBySearch = kept.first < kept.count;
+  std::copy(key.begin(), key.end(), cache.tailKey);
+  cache.tailKeyLength = static_cast<int>(key.size());
+  cache.tailParams = params;
+  return true;
+}
+
+void KeepResult(InputContext& context, const SearchParams& params, store::Key key,
+                const ResultFingerprint& before) {
+  SearchResultCache& cache = context.resources->results;
+  const CandidateList& list = context.candidates;
+  if (list.count < kSmallestKept) {
+    cache.kept.erase(KeyId(key));
+    return;
+  }
+  // Pages of up to ten: the first ten in order, whatever the page size is later.
+  const int first = std::min(list.count, kMaxPageSlots);
+  OrderCandidatesThrough(context, first);
+  if (cache.kept.size() >= kMostKept && !cache.kept.contains(KeyId(key))) cache.kept.clear();
+  SearchResultCache::Kept& kept = cache.kept[KeyId(key)];
+  kept.fingerprint = before;
+  kept.params = params;
+  kept.count = list.count;
+  kept.first = first;
+  std::copy(list.entries, list.entries + first, kept.entries);
+}
+
+void SearchKeptTail(InputContext& context) {
+  const SearchResultCache& cache = context.resources->results;
+  CandidateList& list = context.candidates;
+  list.tailBySearch = false;
+  const store::Key key(cache.tailKey, static_cast<size_t>(cache.tailKeyLength));
+  list.count = 0;
+  SearchTable(context, cache.tailParams, MainTable(context), key, true, kKindMain);
+  SearchTable(context, cache.tailParams, TempTable(context), key, true, kKindTemp);
+  OrderCandidateList(context);
+}
+
+}  // namespace kal::engine

@@ -1,0 +1,81 @@
+// Results of one- and two-letter searches, kept per context: the first keys of every code list
+// long ranges of the main table (thousands of records, up to 2000 candidates). What is kept is
+// the count and the first page; the rest is searched again when a later page is turned to. A
+// kept result is used only while everything it came from is unchanged: the search parameters and
+// ordering settings, and main.kmg and temp.kmg (the same view, size, count and record area, and
+// the same change stamp, which every writer of a shared table raises after any change, in any
+// process), and the records of temp.kmg that the key reaches. So an order value, a pin, a
+// deletion or a new word is seen at the next key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+#include "engine/input_context.h"
+#include "engine/lookup/candidate_search.h"
+
+namespace kal::engine {
+
+struct TableFingerprint {
+  const uint8_t* view = nullptr;
+  size_t size = 0;
+  uint32_t count = 0;
+  uint32_t recordAreaStart = 0;
+  uint32_t changeStamp = 0;
+  bool operator==(const TableFingerprint&) const = default;
+};
+
+// temp.kmg changes with almost every commit (words built from the input), so only its records
+// that the key reaches count: a digest of their offsets, flags and bytes, in table order.
+struct TempFingerprint {
+  const uint8_t* view = nullptr;
+  size_t size = 0;
+  uint64_t digest = 0;
+  bool operator==(const TempFingerprint&) const = default;
+};
+
+struct ResultFingerprint {
+  TableFingerprint main;
+  TempFingerprint temp;
+  uint32_t features = 0;     // the merge of equal words
+  uint32_t listOptions = 0;  // the ordering criteria
+};
+
+struct SearchResultCache {
+  // What one search gave: its count and its first page's candidates, in order.
+  struct Kept {
+    ResultFingerprint fingerprint;
+    SearchParams params;
+    int count = 0;
+    int first = 0;
+    Candidate entries[kMaxPageSlots];
+  };
+  std::unordered_map<uint16_t, Kept> kept;  // by the key's one or two bytes
+  // The search that the list's tail still has to come from (CandidateList::tailBySearch).
+  uint8_t tailKey[2] = {};
+  int tailKeyLength = 0;
+  SearchParams tailParams;
+};
+
+// Whether the search of this key may use a kept result: a one- or two-byte key in following-code
+// mode
+// with nothing else in the list (no smart-association words to add), no lead key, association,
+// guide, conversion or key-root hints, over mapped tables.
+bool ResultCacheApplies(const InputContext& context, const SearchKeys& keys,
+                        const SearchParams& params);
+// Taken before a search of key whose result may be kept (the stamps before the tables are read).
+ResultFingerprint CurrentFingerprint(const InputContext& context, store::Key key);
+// Fills the list from a kept result when one is valid (now: CurrentFingerprint before the
+// search): the count and the first page's
+// candidates in order; the rest is searched when a page needs it. False when there is none.
+bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key,
+                    const ResultFingerprint& now);
+// Keeps the count and first page of the ordered list for key.
+void KeepResult(InputContext& context, const SearchParams& params, store::Key key,
+                const ResultFingerprint& before);
+// Searches the list of a kept result again and orders it (the entries already on the first page
+// come out the same), for a page behind the first.
+void SearchKeptTail(InputContext& context);
+
+}  // namespace kal::engine
