@@ -308,7 +308,12 @@ TEST(PopupMenus, ConditionalEntriesFollowTheSettings) {
     });
     Typist t(folder);
     MenuHost host;
-    const auto lines = Lines(Build(t, MenuKind::Main, host));
+    const std::vector<MenuEntry> menu = Build(t, MenuKind::Main, host);
+    const auto lines = Lines(menu);
+    // Identifiers belong to the template: left-out entries move none of the others.
+    EXPECT_EQ(menu.back().id, 35) << c.name;
+    ASSERT_NE(ui::FindMenuEntry(menu, 15), nullptr);
+    EXPECT_EQ(ui::FindMenuEntry(menu, 15)->text, u"&1   PC 键盘") << c.name;
     for (const auto& p : c.present) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), p), lines.end()) << c.name << ": " << p;
     }

@@ -222,13 +222,25 @@ class Builder {
     std::vector<MenuEntry> out;
     for (const Template& t : templates) {
       MenuEntry entry;
-      if (!Apply(t, &entry)) continue;
+      if (!Apply(t, &entry)) {
+        // Identifiers belong to the template: an entry left out keeps its own and its
+        // submenu's, so that the others do not move.
+        SkipIds(t.submenu);
+        continue;
+      }
       out.push_back(std::move(entry));
     }
     return out;
   }
 
  private:
+  void SkipIds(std::span<const Template> templates) {
+    for (const Template& t : templates) {
+      if (!(t.flags & (kSeparator | kSubmenu))) ++nextId_;
+      SkipIds(t.submenu);
+    }
+  }
+
   // Fills the entry from its template; false when the entry is left out.
   bool Apply(const Template& t, MenuEntry* e) {
     e->text = std::u16string(t.text);
