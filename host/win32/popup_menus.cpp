@@ -1,0 +1,65 @@
+#include "host/win32/popup_menus.h"
+
+#include "host/command_dispatcher.h"
+#include "host/win32/imc_lock.h"
+#include "host/win32/message_queue.h"
+#include "host/win32/notice_delivery.h"
+#include "ui/menu/win32/popup_menu_win32.h"
+
+namespace kal::host::win32 {
+
+namespace {
+
+// The IMM32 side of the UI commands: the session's notices become the standard sequences
+// (a conversion-mode change writes the context's mode and queues IMN_SETCONVERSIONMODE), and a
+// changed open status is written into the context and announced.
+class ImmCommandHost final : public CommandHost {
+ public:
+  explicit ImmCommandHost(ImmContext& state) : state_(state) {}
+
+  void DeliverNotices() override {
+    SyncOpenStatus();
+    win32::DeliverNotices(state_, state_.imc);
+  }
+
+ private:
+  void SyncOpenStatus() {
+    bool changed = false;
+    {
+      ImcLock context(state_.imc);
+      if (!context) return;
+      const BOOL open = state_.session.OpenStatus() ? TRUE : FALSE;
+      changed = context->fOpen != open;
+      context->fOpen = open;
+    }
+    if (changed) QueueImeNotify(state_.imc, IMN_SETOPENSTATUS);
+  }
+
+  ImmContext& state_;
+};
+
+}  // namespace
+
+bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner, POINT at) {
+  engine::InputContext* context = state.session.Context();
+  if (context == nullptr) return false;
+  ImmCommandHost host(state);
+  const std::vector<ui::MenuEntry> menu =
+      ui::BuildPopupMenu(kind, *context, MenuSituationFor(state.session, kind, host, slot));
+  if (menu.empty()) return false;
+  if (!owner) owner = state.applicationWindow;
+  const int id = ui::win32::TrackMenuData(owner, menu, at);
+  // The menu ran its own message loop: the context may have gone meanwhile.
+  if (id == 0 || FindImmContext(state.imc) != &state) return false;
+  const ui::MenuEntry* entry = ui::FindMenuEntry(menu, id);
+  return entry != nullptr && RunMenuEntry(state.session, *entry, host);
+}
+
+bool ShowPopupMenu(engine::InputContext& context, ui::MenuKind kind, int slot, HWND owner,
+                   POINT at) {
+  ImmContext* state = FindImmContext(static_cast<HIMC>(context.inputContextHandle));
+  if (state == nullptr || state->session.Context() != &context) return false;
+  return ShowPopupMenu(*state, kind, slot, owner, at);
+}
+
+}  // namespace kal::host::win32
