@@ -73,6 +73,7 @@ bool Fill(HMENU menu, std::span<const MenuEntry> entries) {
 }  // namespace
 
 int TrackMenuData(HWND owner, std::span<const MenuEntry> menu, POINT at) {
+  if (menu.empty()) return 0;
   MenuHandle popup;
   if (!popup.Get() || !Fill(popup.Get(), menu)) return 0;
   std::optional<OffScreenOwner> ownOwner;
