@@ -116,6 +116,24 @@ TEST(CommandDispatcher, ModeCommandsRewriteTheConversionModeAndNotify) {
   }
 }
 
+TEST(CommandDispatcher, EveryModeCommandReportsTheConversionMode) {
+  // The IMM32 host rewrites the context's conversion mode and queues IMN_SETCONVERSIONMODE
+  // after each of them, also when the bits stay as they were.
+  for (int command : {cmd::kChineseInput, cmd::kEnglishInput, cmd::kCloseComposition,
+                      cmd::kFullWidthOn, cmd::kFullWidthOff, cmd::kEnglishPunctuation,
+                      cmd::kChinesePunctuation, cmd::kTraditionalOutput, cmd::kSimplifiedOutput}) {
+    DataFolder folder;
+    Typist t(folder);
+    RecordingCommandHost host(t.Session());
+    EXPECT_TRUE(IsModeCommand(command)) << command;
+    ASSERT_TRUE(DispatchUiCommand(t.Session(), {command}, host)) << command;
+    EXPECT_TRUE(Has(host.delivered, NoticeKind::ConversionModeChanged)) << command;
+  }
+  for (int command : {cmd::kNextPage, cmd::kConfigMain, cmd::kInputScheme}) {
+    EXPECT_FALSE(IsModeCommand(command)) << command;
+  }
+}
+
 TEST(CommandDispatcher, EnglishInputClosesTheCompositionAndChineseInputKeepsIt) {
   DataFolder folder;
   Typist t(folder);
