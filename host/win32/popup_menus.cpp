@@ -40,7 +40,7 @@ class ImmCommandHost final : public CommandHost {
 
 }  // namespace
 
-bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner, POINT at) {
+bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner) {
   engine::InputContext* context = state.session.Context();
   if (context == nullptr) return false;
   ImmCommandHost host(state);
@@ -48,6 +48,8 @@ bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner, P
       ui::BuildPopupMenu(kind, *context, MenuSituationFor(state.session, kind, host, slot));
   if (menu.empty()) return false;
   if (!owner) owner = state.applicationWindow;
+  POINT at{};
+  GetCursorPos(&at);
   const int id = ui::win32::TrackMenuData(owner, menu, at);
   // The menu ran its own message loop: the context may have gone meanwhile.
   if (id == 0 || FindImmContext(state.imc) != &state) return false;
@@ -55,11 +57,10 @@ bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner, P
   return entry != nullptr && RunMenuEntry(state.session, *entry, host);
 }
 
-bool ShowPopupMenu(engine::InputContext& context, ui::MenuKind kind, int slot, HWND owner,
-                   POINT at) {
+bool ShowPopupMenu(engine::InputContext& context, ui::MenuKind kind, int slot, HWND owner) {
   ImmContext* state = FindImmContext(static_cast<HIMC>(context.inputContextHandle));
   if (state == nullptr || state->session.Context() != &context) return false;
-  return ShowPopupMenu(*state, kind, slot, owner, at);
+  return ShowPopupMenu(*state, kind, slot, owner);
 }
 
 }  // namespace kal::host::win32

@@ -11,12 +11,11 @@
 
 namespace kal::host::win32 {
 
-// Shows menu `kind` (for the candidate menu: the candidate in page slot `slot`, 1..10) at `at`
-// in screen coordinates, owned by `owner` (null: a window of the menu's own) and runs the
-// chosen entry. Returns whether an entry was run.
-bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner, POINT at);
-// The same for a window that knows only its engine context.
-bool ShowPopupMenu(engine::InputContext& context, ui::MenuKind kind, int slot, HWND owner,
-                   POINT at);
+// Shows menu `kind` (for the candidate menu: the candidate in page slot `slot`, 1..10) at the
+// cursor, owned by `owner` (null: the application's window, else a window of the menu's own),
+// and runs the chosen entry. Returns whether an entry was run.
+bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner);
+// The same for a window that knows only its engine context (kept in its user data).
+bool ShowPopupMenu(engine::InputContext& context, ui::MenuKind kind, int slot, HWND owner);
 
 }  // namespace kal::host::win32
