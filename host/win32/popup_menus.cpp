@@ -38,7 +38,22 @@ class ImmCommandHost final : public CommandHost {
   ImmContext& state_;
 };
 
+ImmContext* StateOf(engine::InputContext& context) {
+  ImmContext* state = FindImmContext(static_cast<HIMC>(context.inputContextHandle));
+  return state != nullptr && state->session.Context() == &context ? state : nullptr;
+}
+
 }  // namespace
+
+bool RunUiCommand(ImmContext& state, const engine::UiCommand& command) {
+  ImmCommandHost host(state);
+  return DispatchUiCommand(state.session, command, host);
+}
+
+bool RunUiCommand(engine::InputContext& context, const engine::UiCommand& command) {
+  ImmContext* state = StateOf(context);
+  return state != nullptr && RunUiCommand(*state, command);
+}
 
 bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner) {
   engine::InputContext* context = state.session.Context();
@@ -58,9 +73,8 @@ bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner) {
 }
 
 bool ShowPopupMenu(engine::InputContext& context, ui::MenuKind kind, int slot, HWND owner) {
-  ImmContext* state = FindImmContext(static_cast<HIMC>(context.inputContextHandle));
-  if (state == nullptr || state->session.Context() != &context) return false;
-  return ShowPopupMenu(*state, kind, slot, owner);
+  ImmContext* state = StateOf(context);
+  return state != nullptr && ShowPopupMenu(*state, kind, slot, owner);
 }
 
 }  // namespace kal::host::win32

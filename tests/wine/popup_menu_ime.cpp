@@ -1,7 +1,8 @@
-// The IMM32 host's popup menus under Wine, on the test installation (ime_install): an entry
-// chosen from the input menu runs its UI command, rewrites the input context's conversion mode
-// and reaches the application as IMN_SETCONVERSIONMODE; the main menu's first entry starts the
-// configuration program with its command line.
+// The IMM32 host's UI commands and popup menus under Wine, on the test installation
+// (ime_install): a button's command and an entry chosen from the input menu run their UI command,
+// rewrites the input context's conversion mode and reaches the application as
+// IMN_SETCONVERSIONMODE; the main menu's first entry starts the configuration program with its
+// command line.
 #include <string>
 #include <vector>
 
@@ -79,6 +80,17 @@ void Run(HWND window, HIMC imc) {
     KAL_CHECK(context && !(context->fdwConversion & IME_CMODE_NOCONVERSION));
   }
   KAL_CHECK(Has(IMN_SETCONVERSIONMODE));
+
+  // A button's command through the engine context, as the module's windows send it.
+  g_notifications.clear();
+  KAL_CHECK(
+      host::win32::RunUiCommand(*state->session.Context(), {engine::ui_command::kFullWidthOn}));
+  {
+    host::win32::ImcLock context(imc);
+    KAL_CHECK(context && (context->fdwConversion & IME_CMODE_FULLSHAPE));
+  }
+  KAL_CHECK(Has(IMN_SETCONVERSIONMODE));
+  KAL_CHECK(!host::win32::RunUiCommand(*state, {12345}));
 
   // Esc chooses nothing and changes nothing.
   g_notifications.clear();
