@@ -1,6 +1,6 @@
 // The IMM32 host's UI commands and popup menus under Wine, on the test installation
-// (ime_install): a button's command and an entry chosen from the input menu run their UI command,
-// rewrites the input context's conversion mode and reaches the application as
+// (ime_install): a button's command and an entry chosen from the input menu run their UI
+// command, rewrite the input context's conversion mode and reach the application as
 // IMN_SETCONVERSIONMODE; the main menu's first entry starts the configuration program with its
 // command line.
 #include <string>
