@@ -408,11 +408,13 @@ bool HostSession::CompleteComposition() {
   return true;
 }
 
-void HostSession::RunWindowCommand(int command, int a, int b) {
+bool HostSession::RunWindowCommand(int command, int a, int b) {
   BeginEntry();
-  if (!context_) return;
-  ActOnAction(engine::RunWindowCommand(*context_, command, a, b));
+  if (!context_) return false;
+  const engine::ActionResult result = engine::RunWindowCommand(*context_, command, a, b);
+  ActOnAction(result);
   EndEntry();
+  return result.handled;
 }
 
 void HostSession::RunHotKeyAction(uint64_t action) {

@@ -103,8 +103,9 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   uint32_t SentenceMode() const { return sentenceMode_; }
   // The application asks to complete or cancel the composition; true when one was closed.
   bool CompleteComposition();
-  // A numbered command of the module's windows and menus.
-  void RunWindowCommand(int command, int a = 0, int b = 0);
+  // A numbered command of the module's windows and menus; false when the engine has no such
+  // command (host/command_dispatcher.h runs the whole UI command set).
+  bool RunWindowCommand(int command, int a = 0, int b = 0);
   // A combination binding that arrived as a system hot key (the IMM32 host registers them).
   void RunHotKeyAction(uint64_t action);
   // The input context gains or loses the focus. Losing it closes the composition; gaining it

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/input_context.h"
+#include "engine/keys/ui_commands.h"
 
 namespace kal::engine {
 

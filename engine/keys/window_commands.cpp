@@ -60,13 +60,14 @@ ActionResult RunWindowCommand(InputContext& context, int command, int a, int b) 
     case 258:
       TurnPage(context, false);
       break;
-    case 259:
-      context.modes |= kModeEnglish;
-      ResetPunctuationToggles();
+    case ui_command::kChineseInput:
+      context.modes &= ~kModeEnglish;
       modesChanged = true;
       break;
-    case 260:
-      context.modes &= ~kModeEnglish;
+    case ui_command::kEnglishInput:
+      // Entering English resets the punctuation pairs, as the English switch of the keys does.
+      context.modes |= kModeEnglish;
+      ResetPunctuationToggles();
       CloseComposition(context);
       modesChanged = true;
       break;

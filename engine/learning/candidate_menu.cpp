@@ -238,6 +238,15 @@ bool CandidateMenuCommand(InputContext& context, int command, int slot) {
   return changed;
 }
 
+std::optional<uint32_t> MainEntryFlags(InputContext& context, int slot) {
+  if (context.resources == nullptr) return std::nullopt;
+  const int i = SlotCandidateIndex(context, slot);
+  if (i < 0 || context.candidates.entries[i].kind != kKindMain) return std::nullopt;
+  const auto record = FindCandidateRecord(context, context.candidates.entries[i], kMainOnly);
+  if (!record) return std::nullopt;
+  return record->entry.Flags();
+}
+
 bool DeleteCandidate(InputContext& context, int slot) {
   if (context.resources == nullptr || InTemporaryEnglishCode(context)) return false;
   const int i = SlotCandidateIndex(context, slot);

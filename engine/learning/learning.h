@@ -8,6 +8,9 @@
 // same pinned bit; order values only decide the order inside a group.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 namespace kal::engine {
 
 struct InputContext;
@@ -36,6 +39,9 @@ bool OnlineDeleteDialog(InputContext& context);
 // top of group, bottom of group, pin/unpin, secondary/system, delete, entry information, web
 // dictionary. Changes are followed by a new search. False when nothing was done.
 bool CandidateMenuCommand(InputContext& context, int command, int slot);
+// The flags word of the main.kmg entry on page slot 1..10 (0 is the selected slot), for the
+// candidate menu's checks; nothing when the slot is empty or its candidate is not from main.kmg.
+std::optional<uint32_t> MainEntryFlags(InputContext& context, int slot);
 // Empties the temporary-words table (boot stamp changed). Implemented by the engine.
 void ResetTemporaryWords(InputContext& context);
 

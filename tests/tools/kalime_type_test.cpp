@@ -394,3 +394,57 @@ TEST_F(Kalime, SkinInfoAndListReportAsJson) {
       std::string::npos)
       << list.out;
 }
+
+TEST_F(Kalime, MenuPrintsThePopupMenusAsJson) {
+  const Outcome input = Exec({"menu", "input", "--data", data_, "{Ctrl+Space}"});
+  ASSERT_EQ(input.status, 0) << input.err;
+  EXPECT_EQ(
+      input.out,
+      "[{\"text\":\"\xE4\xB8\xAD\xE6\x96\x87\xE8\xBE\x93\xE5\x85\xA5\",\"id\":1,"
+      "\"command\":259},"  // 中文输入
+      "{\"text\":\"\xE8\x8B\xB1\xE6\x96\x87\xE8\xBE\x93\xE5\x85\xA5\",\"id\":2,"
+      "\"command\":260},{\"separator\":true},"  // 英文输入
+      "{\"text\":\"\xE4\xB8\xAD\xE6\x96\x87\xE6\xA0\x87\xE7\x82\xB9\",\"id\":3,"
+      "\"command\":8196},"  // 中文标点
+      "{\"text\":\"\xE8\x8B\xB1\xE6\x96\x87\xE6\xA0\x87\xE7\x82\xB9\",\"id\":4,"
+      "\"command\":8195},{\"separator\":true},"  // 英文标点
+      "{\"text\":\"\xE5\x85\xA8\xE8\xA7\x92\xE7\xAC\xA6\xE5\x8F\xB7\",\"id\":5,"
+      "\"command\":8193},"  // 全角符号
+      "{\"text\":\"\xE5\x8D\x8A\xE8\xA7\x92\xE7\xAC\xA6\xE5\x8F\xB7\",\"id\":6,"
+      "\"command\":8194},{\"separator\":true},"  // 半角符号
+      "{\"text\":\"\xE6\x89\x93\xE5\xBC\x80\xE9\x94\xAE\xE7\x9B\x98\xE8\xBE\x93\xE5\x85\xA5\","
+      "\"id\":7,\"command\":261},{\"separator\":true},"            // 打开键盘输入 (closed)
+      "{\"text\":\"\xE5\x8F\x96\xE6\xB6\x88(&C)\",\"id\":8}]\n");  // 取消(&C)
+
+  // The candidate menu on what was typed: slot 2 of "a" is 阿, a main-table entry.
+  const Outcome candidate = Exec({"menu", "candidate", "2", "--data", data_, "a"});
+  ASSERT_EQ(candidate.status, 0) << candidate.err;
+  EXPECT_EQ(candidate.out.rfind("[{\"text\":\"\xE5\x89\x8D\xE7\xA7\xBB\xE4\xB8\x80\xE4\xBD\x8D(&U)"
+                                "\",\"id\":1,\"command\":514,\"argument\":1,\"slot\":2},",
+                                0),
+            0u)
+      << candidate.out;
+  EXPECT_EQ(candidate.out.find("greyed"), std::string::npos) << candidate.out;
+  // Nothing typed: no candidate, every operation greyed.
+  const Outcome empty = Exec({"menu", "candidate", "1", "--data", data_});
+  EXPECT_NE(empty.out.find("\"slot\":1,\"greyed\":true}"), std::string::npos) << empty.out;
+
+  // The main menu: the embedding entry only under TSF.
+  const Outcome imm = Exec({"menu", "main", "--data", data_});
+  ASSERT_EQ(imm.status, 0) << imm.err;
+  EXPECT_EQ(imm.out.find("\"command\":8201"), std::string::npos);
+  // Shipped: the status bar is embedded, so the entry offers to restore it.
+  const Outcome tsf = Exec({"menu", "main", "--data", data_, "--tsf"});
+  EXPECT_NE(tsf.out.find("{\"text\":\"\xE8\xBF\x98\xE5\x8E\x9F\xE7\x8A\xB6\xE6\x80\x81\xE6\xA0\x8F"
+                         "(&R)\",\"id\":33,\"command\":8201}"),  // 还原状态栏(&R)
+            std::string::npos)
+      << tsf.out;
+  EXPECT_NE(tsf.out.find("\"items\":[{\"text\":\"&1   PC "), std::string::npos) << tsf.out;
+
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"menu", "nosuch"},
+                                              {"menu", "candidate", "11"},
+                                              {"menu", "candidate"},
+                                              {"menu"}}) {
+    EXPECT_EQ(Exec(bad).status, 2) << bad.back();
+  }
+}
