@@ -109,7 +109,9 @@ SearchOutcome SearchCode(InputContext& context) {
   if (context.resources == nullptr) return SearchOutcome::Unpackable;
   if (context.modes & kModeEnglishAny) {
     if (!(context.modes & kModeTempEnglish) && context.resources->store.engl == nullptr) {
-      return SearchOutcome::TopCommitPunct;
+      // Without an English table the typed key is already the whole code: committing the code
+      // as typed outputs it once (a commit with the key text would output it twice).
+      return SearchOutcome::CommitUnique;
     }
     return EnglishLookup(context);
   }

@@ -787,4 +787,20 @@ TEST_F(KeyTestStates, PlainKeysRunTraditionalOutputFrequencyAndDelete) {
 }
 
 }  // namespace
+TEST(HostSession, EnglishWithoutAnEnglishTableTypesEachLetterOnce) {
+  // The fixture has no engl.kmg. Chinese punctuation makes the host take the letters; each one
+  // reaches the application once, in full width when that is on.
+  const struct {
+    const char* keys;
+    const char* text;
+  } cases[] = {{"{Command:260}ab1", "ab1"},
+               {"{Command:260}{Shift+Space}ab", "\xEF\xBD\x81\xEF\xBD\x82"}};
+  for (const auto& c : cases) {
+    DataFolder folder;
+    Typist t(folder);
+    EXPECT_EQ(t.Type(c.keys), c.text) << c.keys;
+    EXPECT_EQ(t.Context().codeLength, 0) << c.keys;
+  }
+}
+
 }  // namespace kal::host::test
