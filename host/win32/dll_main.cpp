@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "host/win32/candidate_window_host.h"
 #include "host/win32/module.h"
 #include "host/win32/ui_class.h"
 
@@ -23,7 +24,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
       // On FreeLibrary (reserved is null) the classes of a DLL stay registered with a window
       // procedure in unmapped code; a later load would find the stale class. At process exit
       // there is nothing to tidy.
-      if (!reserved) UnregisterUiClass();
+      if (!reserved) {
+        UnregisterUiClass();
+        UnregisterCandidateWindowClass();
+      }
       break;
     default:
       break;
