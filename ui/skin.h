@@ -188,6 +188,17 @@ inline constexpr std::u16string_view kSkinVersionLine =
 int ParseSkinIni(std::span<const uint8_t> bytes, SkinDescription* out,
                  settings::AnsiDecoder ansi = nullptr);
 
+// Every key of a description with its parsed value, section by section in file order (aliases
+// included): for tools that show what a package holds.
+struct SkinField {
+  std::u16string_view section;  // the section line without "[-" and "-]", as "候选窗口-合并"
+  std::u16string_view key;
+  bool isText = false;
+  std::vector<int> numbers;  // one integer or colour; [x, y] for positions and ranges; a border
+  std::u16string text;       // texts and the index suffix
+};
+std::vector<SkinField> DescribeSkin(const SkinDescription& description);
+
 // ---- Image set -------------------------------------------------------------------------------
 
 // The required backgrounds, in this order in SkinImageSet::backgrounds.
@@ -282,6 +293,10 @@ struct SkinLoadResult {
 // `path` becomes its path; on failure `out` is reset.
 SkinLoadResult ReadSkinPackage(std::span<const uint8_t> bytes, std::u16string_view path,
                                SkinPackage* out, settings::AnsiDecoder ansi = nullptr);
+// The same for tools, keeping on failure whatever was read before the package was refused (the
+// description, the images decoded so far); the path stays empty then.
+SkinLoadResult InspectSkinPackage(std::span<const uint8_t> bytes, SkinPackage* out,
+                                  settings::AnsiDecoder ansi = nullptr);
 
 // ---- Choosing the skin -----------------------------------------------------------------------
 

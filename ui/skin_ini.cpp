@@ -45,11 +45,15 @@ void ParsePoint(Text value, SkinPoint* point) {
   point->y = ParseInt(value.substr(comma + 1));
 }
 
-void ParseRange(Text value, int* first, int* second) {
-  SkinPoint p{*first, *second};
-  ParsePoint(value, &p);
-  *first = p.x;
-  *second = p.y;
+// "a,b,c,d": each value is read only when the comma before it exists.
+void ParseBorder(Text value, int* const* fields) {
+  size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    *fields[i] = ParseInt(value.substr(start));
+    const size_t comma = value.find(u',', start);
+    if (comma == Text::npos) break;
+    start = comma + 1;
+  }
 }
 
 void ParseText(Text value, size_t limit, std::u16string* out) {
@@ -66,112 +70,199 @@ int FontWeight(Text value) {
   return weight < 100 ? 100 : weight;
 }
 
+// How a key's value is read, and where it goes.
+enum class Kind { Int, FontSize, FontWeight, Color, HoverColor, Point, Border, Text, Suffix };
+
+struct FieldRef {
+  int* n[4] = {};
+  std::u16string* text = nullptr;
+  size_t limit = 0;
+  char16_t* suffix = nullptr;
+};
+static_assert(sizeof(SkinColor) == sizeof(int));
+
+FieldRef Num(int* a) { return {{a}}; }
+FieldRef Col(SkinColor* a) { return {{reinterpret_cast<int*>(a)}}; }
+FieldRef Pair(int* a, int* b) { return {{a, b}}; }
+FieldRef Pt(SkinPoint* p) { return {{&p->x, &p->y}}; }
+FieldRef Txt(std::u16string* t, size_t limit) { return {{}, t, limit}; }
+FieldRef Suf(char16_t* c) {
+  FieldRef f;
+  f.suffix = c;
+  return f;
+}
+
 template <typename Target>
 struct KeyRule {
   Text key;
-  void (*apply)(Target&, Text);
+  Kind kind;
+  FieldRef (*field)(Target&);
 };
 
 const KeyRule<SkinInfo> kInfoKeys[] = {
-    {u"名称", [](SkinInfo& s, Text v) { ParseText(v, kSkinNameChars, &s.name); }},
-    {u"描述", [](SkinInfo& s, Text v) { ParseText(v, kSkinInfoChars, &s.description); }},
-    {u"版本", [](SkinInfo& s, Text v) { ParseText(v, kSkinInfoChars, &s.version); }},
-    {u"所有者名称", [](SkinInfo& s, Text v) { ParseText(v, kSkinInfoChars, &s.ownerName); }},
-    {u"所有者联系方式",
-     [](SkinInfo& s, Text v) { ParseText(v, kSkinContactChars, &s.ownerContact); }},
+    {u"名称", Kind::Text, [](SkinInfo& s) { return Txt(&s.name, kSkinNameChars); }},
+    {u"描述", Kind::Text, [](SkinInfo& s) { return Txt(&s.description, kSkinInfoChars); }},
+    {u"版本", Kind::Text, [](SkinInfo& s) { return Txt(&s.version, kSkinInfoChars); }},
+    {u"所有者名称", Kind::Text, [](SkinInfo& s) { return Txt(&s.ownerName, kSkinInfoChars); }},
+    {u"所有者联系方式", Kind::Text,
+     [](SkinInfo& s) { return Txt(&s.ownerContact, kSkinContactChars); }},
 };
 
 const KeyRule<SkinTextStyle> kTextKeys[] = {
-    {u"编码字体名称",
-     [](SkinTextStyle& s, Text v) { ParseText(v, kSkinFontFaceChars, &s.codeFont.face); }},
-    {u"编码字体大小", [](SkinTextStyle& s, Text v) { s.codeFont.size = FontSize(v); }},
-    {u"编码字体颜色", [](SkinTextStyle& s, Text v) { s.codeFont.color = ParseColor(v); }},
-    {u"编码字体粗细", [](SkinTextStyle& s, Text v) { s.codeFont.weight = FontWeight(v); }},
-    {u"候选字体名称",
-     [](SkinTextStyle& s, Text v) { ParseText(v, kSkinFontFaceChars, &s.candidateFont.face); }},
-    {u"候选字体大小", [](SkinTextStyle& s, Text v) { s.candidateFont.size = FontSize(v); }},
-    {u"候选字体颜色", [](SkinTextStyle& s, Text v) { s.candidateFont.color = ParseColor(v); }},
-    {u"候选字体粗细", [](SkinTextStyle& s, Text v) { s.candidateFont.weight = FontWeight(v); }},
-    {u"序号字体颜色", [](SkinTextStyle& s, Text v) { s.indexColor = ParseColor(v); }},
-    {u"提示字体颜色", [](SkinTextStyle& s, Text v) { s.hintColor = ParseColor(v); }},
-    {u"提示编码颜色", [](SkinTextStyle& s, Text v) { s.hintColor = ParseColor(v); }},
-    {u"第一候选颜色", [](SkinTextStyle& s, Text v) { s.firstColor = ParseColor(v); }},
-    {u"第一候选背景色", [](SkinTextStyle& s, Text v) { s.firstBackground = ParseColor(v); }},
-    {u"临时词候选颜色", [](SkinTextStyle& s, Text v) { s.temporaryWordColor = ParseColor(v); }},
-    {u"用户词候选颜色", [](SkinTextStyle& s, Text v) { s.userWordColor = ParseColor(v); }},
-    {u"光标颜色", [](SkinTextStyle& s, Text v) { s.cursorColor = ParseColor(v); }},
-    {u"鼠标处候选颜色",
-     [](SkinTextStyle& s, Text v) {
-       const SkinColor c = ParseColor(v);
-       if (c > 0) s.hoverColor = c;
-     }},
-    {u"鼠标处候选背景色", [](SkinTextStyle& s, Text v) { s.hoverBackground = ParseColor(v); }},
-    {u"编码最多显示个数", [](SkinTextStyle& s, Text v) { s.codeLimit = ParseInt(v); }},
-    {u"候选最多显示个数", [](SkinTextStyle& s, Text v) { s.candidateLimit = ParseInt(v); }},
-    {u"从右向左的文字", [](SkinTextStyle& s, Text v) { s.rightToLeft = ParseInt(v); }},
+    {u"编码字体名称", Kind::Text,
+     [](SkinTextStyle& s) { return Txt(&s.codeFont.face, kSkinFontFaceChars); }},
+    {u"编码字体大小", Kind::FontSize, [](SkinTextStyle& s) { return Num(&s.codeFont.size); }},
+    {u"编码字体颜色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.codeFont.color); }},
+    {u"编码字体粗细", Kind::FontWeight, [](SkinTextStyle& s) { return Num(&s.codeFont.weight); }},
+    {u"候选字体名称", Kind::Text,
+     [](SkinTextStyle& s) { return Txt(&s.candidateFont.face, kSkinFontFaceChars); }},
+    {u"候选字体大小", Kind::FontSize, [](SkinTextStyle& s) { return Num(&s.candidateFont.size); }},
+    {u"候选字体颜色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.candidateFont.color); }},
+    {u"候选字体粗细", Kind::FontWeight,
+     [](SkinTextStyle& s) { return Num(&s.candidateFont.weight); }},
+    {u"序号字体颜色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.indexColor); }},
+    {u"提示字体颜色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.hintColor); }},
+    {u"提示编码颜色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.hintColor); }},
+    {u"第一候选颜色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.firstColor); }},
+    {u"第一候选背景色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.firstBackground); }},
+    {u"临时词候选颜色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.temporaryWordColor); }},
+    {u"用户词候选颜色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.userWordColor); }},
+    {u"光标颜色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.cursorColor); }},
+    {u"鼠标处候选颜色", Kind::HoverColor, [](SkinTextStyle& s) { return Col(&s.hoverColor); }},
+    {u"鼠标处候选背景色", Kind::Color, [](SkinTextStyle& s) { return Col(&s.hoverBackground); }},
+    {u"编码最多显示个数", Kind::Int, [](SkinTextStyle& s) { return Num(&s.codeLimit); }},
+    {u"候选最多显示个数", Kind::Int, [](SkinTextStyle& s) { return Num(&s.candidateLimit); }},
+    {u"从右向左的文字", Kind::Int, [](SkinTextStyle& s) { return Num(&s.rightToLeft); }},
 };
 
 const KeyRule<StatusBarLayout> kStatusKeys[] = {
-    {u"中英文状态按钮位置", [](StatusBarLayout& s, Text v) { ParsePoint(v, &s.chineseEnglish); }},
-    {u"全角半角按钮位置", [](StatusBarLayout& s, Text v) { ParsePoint(v, &s.fullHalf); }},
-    {u"中英文标点按钮位置", [](StatusBarLayout& s, Text v) { ParsePoint(v, &s.punctuation); }},
-    {u"软键盘按钮位置", [](StatusBarLayout& s, Text v) { ParsePoint(v, &s.softKeyboard); }},
-    {u"菜单按钮位置", [](StatusBarLayout& s, Text v) { ParsePoint(v, &s.menu); }},
-    {u"输入法标志位置", [](StatusBarLayout& s, Text v) { ParsePoint(v, &s.logo); }},
-    {u"扩展按钮1位置", [](StatusBarLayout& s, Text v) { ParsePoint(v, &s.extension1); }},
-    {u"扩展按钮2位置", [](StatusBarLayout& s, Text v) { ParsePoint(v, &s.extension2); }},
-    {u"简繁切换按钮位置",
-     [](StatusBarLayout& s, Text v) { ParsePoint(v, &s.simplifiedTraditional); }},
-    {u"状态栏默认位置", [](StatusBarLayout& s, Text v) { s.defaultPosition = ParseInt(v); }},
+    {u"中英文状态按钮位置", Kind::Point, [](StatusBarLayout& s) { return Pt(&s.chineseEnglish); }},
+    {u"全角半角按钮位置", Kind::Point, [](StatusBarLayout& s) { return Pt(&s.fullHalf); }},
+    {u"中英文标点按钮位置", Kind::Point, [](StatusBarLayout& s) { return Pt(&s.punctuation); }},
+    {u"软键盘按钮位置", Kind::Point, [](StatusBarLayout& s) { return Pt(&s.softKeyboard); }},
+    {u"菜单按钮位置", Kind::Point, [](StatusBarLayout& s) { return Pt(&s.menu); }},
+    {u"输入法标志位置", Kind::Point, [](StatusBarLayout& s) { return Pt(&s.logo); }},
+    {u"扩展按钮1位置", Kind::Point, [](StatusBarLayout& s) { return Pt(&s.extension1); }},
+    {u"扩展按钮2位置", Kind::Point, [](StatusBarLayout& s) { return Pt(&s.extension2); }},
+    {u"简繁切换按钮位置", Kind::Point,
+     [](StatusBarLayout& s) { return Pt(&s.simplifiedTraditional); }},
+    {u"状态栏默认位置", Kind::Int, [](StatusBarLayout& s) { return Num(&s.defaultPosition); }},
 };
-
-void ParseBorder(Text value, CandidateLayout* l) {
-  int* const fields[] = {&l->borderLeft, &l->borderRight, &l->borderTop, &l->borderBottom};
-  size_t start = 0;
-  for (int* field : fields) {
-    *field = ParseInt(value.substr(start));
-    const size_t comma = value.find(u',', start);
-    if (comma == Text::npos) break;
-    start = comma + 1;
-  }
-}
 
 const KeyRule<CandidateLayout> kCandidateKeys[] = {
-    {u"前翻页按钮位置", [](CandidateLayout& l, Text v) { ParsePoint(v, &l.previousPage); }},
-    {u"后翻页按钮位置", [](CandidateLayout& l, Text v) { ParsePoint(v, &l.nextPage); }},
-    {u"中英文标点按钮位置", [](CandidateLayout& l, Text v) { ParsePoint(v, &l.punctuation); }},
-    {u"全角半角按钮位置", [](CandidateLayout& l, Text v) { ParsePoint(v, &l.fullHalf); }},
-    {u"扩展按钮1位置", [](CandidateLayout& l, Text v) { ParsePoint(v, &l.extension1); }},
-    {u"扩展按钮2位置", [](CandidateLayout& l, Text v) { ParsePoint(v, &l.extension2); }},
-    {u"编码起始位置", [](CandidateLayout& l, Text v) { ParsePoint(v, &l.codeStart); }},
-    {u"候选起始位置", [](CandidateLayout& l, Text v) { ParsePoint(v, &l.candidateStart); }},
-    {u"序号-字词间距", [](CandidateLayout& l, Text v) { l.indexGap = ParseInt(v); }},
-    {u"字词-提示间距", [](CandidateLayout& l, Text v) { l.hintGap = ParseInt(v); }},
-    {u"候选间距", [](CandidateLayout& l, Text v) { l.candidateGap = ParseInt(v); }},
-    {u"行间距", [](CandidateLayout& l, Text v) { l.lineGap = ParseInt(v); }},
-    {u"横向拉伸区域",
-     [](CandidateLayout& l, Text v) { ParseRange(v, &l.stretchX1, &l.stretchX2); }},
-    {u"纵向拉伸区域",
-     [](CandidateLayout& l, Text v) { ParseRange(v, &l.stretchY1, &l.stretchY2); }},
-    {u"右边距", [](CandidateLayout& l, Text v) { l.rightMargin = ParseInt(v); }},
-    {u"右边据", [](CandidateLayout& l, Text v) { l.rightMargin = ParseInt(v); }},
-    {u"下边距", [](CandidateLayout& l, Text v) { l.bottomMargin = ParseInt(v); }},
-    {u"下边据", [](CandidateLayout& l, Text v) { l.bottomMargin = ParseInt(v); }},
-    {u"最小宽度", [](CandidateLayout& l, Text v) { l.minWidth = ParseInt(v); }},
-    {u"最小高度", [](CandidateLayout& l, Text v) { l.minHeight = ParseInt(v); }},
-    {u"嵌入窗口偏移", [](CandidateLayout& l, Text v) { ParsePoint(v, &l.embeddedOffset); }},
-    {u"序号后缀",
-     [](CandidateLayout& l, Text v) { l.indexSuffix = v.empty() ? char16_t{0} : v[0]; }},
-    {u"文字背景边框", [](CandidateLayout& l, Text v) { ParseBorder(v, &l); }},
+    {u"前翻页按钮位置", Kind::Point, [](CandidateLayout& l) { return Pt(&l.previousPage); }},
+    {u"后翻页按钮位置", Kind::Point, [](CandidateLayout& l) { return Pt(&l.nextPage); }},
+    {u"中英文标点按钮位置", Kind::Point, [](CandidateLayout& l) { return Pt(&l.punctuation); }},
+    {u"全角半角按钮位置", Kind::Point, [](CandidateLayout& l) { return Pt(&l.fullHalf); }},
+    {u"扩展按钮1位置", Kind::Point, [](CandidateLayout& l) { return Pt(&l.extension1); }},
+    {u"扩展按钮2位置", Kind::Point, [](CandidateLayout& l) { return Pt(&l.extension2); }},
+    {u"编码起始位置", Kind::Point, [](CandidateLayout& l) { return Pt(&l.codeStart); }},
+    {u"候选起始位置", Kind::Point, [](CandidateLayout& l) { return Pt(&l.candidateStart); }},
+    {u"序号-字词间距", Kind::Int, [](CandidateLayout& l) { return Num(&l.indexGap); }},
+    {u"字词-提示间距", Kind::Int, [](CandidateLayout& l) { return Num(&l.hintGap); }},
+    {u"候选间距", Kind::Int, [](CandidateLayout& l) { return Num(&l.candidateGap); }},
+    {u"行间距", Kind::Int, [](CandidateLayout& l) { return Num(&l.lineGap); }},
+    {u"横向拉伸区域", Kind::Point,
+     [](CandidateLayout& l) { return Pair(&l.stretchX1, &l.stretchX2); }},
+    {u"纵向拉伸区域", Kind::Point,
+     [](CandidateLayout& l) { return Pair(&l.stretchY1, &l.stretchY2); }},
+    {u"右边距", Kind::Int, [](CandidateLayout& l) { return Num(&l.rightMargin); }},
+    {u"右边据", Kind::Int, [](CandidateLayout& l) { return Num(&l.rightMargin); }},
+    {u"下边距", Kind::Int, [](CandidateLayout& l) { return Num(&l.bottomMargin); }},
+    {u"下边据", Kind::Int, [](CandidateLayout& l) { return Num(&l.bottomMargin); }},
+    {u"最小宽度", Kind::Int, [](CandidateLayout& l) { return Num(&l.minWidth); }},
+    {u"最小高度", Kind::Int, [](CandidateLayout& l) { return Num(&l.minHeight); }},
+    {u"嵌入窗口偏移", Kind::Point, [](CandidateLayout& l) { return Pt(&l.embeddedOffset); }},
+    {u"序号后缀", Kind::Suffix, [](CandidateLayout& l) { return Suf(&l.indexSuffix); }},
+    {u"文字背景边框", Kind::Border,
+     [](CandidateLayout& l) {
+       return FieldRef{{&l.borderLeft, &l.borderRight, &l.borderTop, &l.borderBottom}};
+     }},
 };
+
+void ApplyValue(Kind kind, const FieldRef& f, Text value) {
+  switch (kind) {
+    case Kind::Int:
+      *f.n[0] = ParseInt(value);
+      break;
+    case Kind::FontSize:
+      *f.n[0] = FontSize(value);
+      break;
+    case Kind::FontWeight:
+      *f.n[0] = FontWeight(value);
+      break;
+    case Kind::Color:
+      *f.n[0] = ParseColor(value);
+      break;
+    case Kind::HoverColor: {
+      const SkinColor c = ParseColor(value);
+      if (c > 0) *f.n[0] = c;
+      break;
+    }
+    case Kind::Point: {
+      SkinPoint p{*f.n[0], *f.n[1]};
+      ParsePoint(value, &p);
+      *f.n[0] = p.x;
+      *f.n[1] = p.y;
+      break;
+    }
+    case Kind::Border:
+      ParseBorder(value, f.n);
+      break;
+    case Kind::Text:
+      ParseText(value, f.limit, f.text);
+      break;
+    case Kind::Suffix:
+      *f.suffix = value.empty() ? char16_t{0} : value[0];
+      break;
+  }
+}
 
 template <typename Target, size_t N>
 void ApplyKey(const KeyRule<Target> (&rules)[N], Target& target, Text key, Text value) {
   for (const auto& rule : rules) {
     if (rule.key == key) {
-      rule.apply(target, value);
+      ApplyValue(rule.kind, rule.field(target), value);
       return;
     }
+  }
+}
+
+SkinField Describe(Text section, Text key, Kind kind, const FieldRef& f) {
+  SkinField field;
+  field.section = section;
+  field.key = key;
+  switch (kind) {
+    case Kind::Int:
+    case Kind::FontSize:
+    case Kind::FontWeight:
+    case Kind::Color:
+    case Kind::HoverColor:
+      field.numbers = {*f.n[0]};
+      break;
+    case Kind::Point:
+      field.numbers = {*f.n[0], *f.n[1]};
+      break;
+    case Kind::Border:
+      field.numbers = {*f.n[0], *f.n[1], *f.n[2], *f.n[3]};
+      break;
+    case Kind::Text:
+      field.isText = true;
+      field.text = *f.text;
+      break;
+    case Kind::Suffix:
+      field.isText = true;
+      if (*f.suffix != 0) field.text = std::u16string(1, *f.suffix);
+      break;
+  }
+  return field;
+}
+
+template <typename Target, size_t N>
+void DescribeAll(const KeyRule<Target> (&rules)[N], Text section, Target target,
+                 std::vector<SkinField>* out) {
+  for (const auto& rule : rules) {
+    out->push_back(Describe(section, rule.key, rule.kind, rule.field(target)));
   }
 }
 
@@ -191,6 +282,8 @@ const SectionName kSections[] = {
     {u"[-候选窗口-嵌入-]", Section::Candidate, kEmbeddedHorizontal},
     {u"[-候选窗口-嵌入-竖排-]", Section::Candidate, kEmbeddedVertical},
 };
+
+Text SectionTitle(Text line) { return line.substr(2, line.size() - 4); }
 
 bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
@@ -246,6 +339,18 @@ int ParseSkinIni(std::span<const uint8_t> bytes, SkinDescription* out, settings:
     }
   }
   return out->info.name.empty() ? kSkinIniNoName : kSkinIniValid;
+}
+
+std::vector<SkinField> DescribeSkin(const SkinDescription& d) {
+  std::vector<SkinField> out;
+  DescribeAll(kInfoKeys, SectionTitle(kSections[0].name), d.info, &out);
+  DescribeAll(kTextKeys, SectionTitle(kSections[1].name), d.text, &out);
+  DescribeAll(kStatusKeys, SectionTitle(kSections[2].name), d.statusBar, &out);
+  for (size_t i = 3; i < std::size(kSections); ++i) {
+    DescribeAll(kCandidateKeys, SectionTitle(kSections[i].name), d.candidate[kSections[i].layout],
+                &out);
+  }
+  return out;
 }
 
 }  // namespace kal::ui

@@ -43,25 +43,21 @@ SkinImage* SlotOf(SkinImageSet& images, int id) {
                         [static_cast<size_t>(index % kSkinImageStateCount)];
 }
 
-SkinLoadResult Fail(SkinPackage* out, int status, std::string reason) {
-  *out = SkinPackage{};
-  return {status, std::move(reason)};
-}
+SkinLoadResult Fail(int status, std::string reason) { return {status, std::move(reason)}; }
 
-}  // namespace
-
-SkinLoadResult ReadSkinPackage(std::span<const uint8_t> bytes, std::u16string_view path,
-                               SkinPackage* out, settings::AnsiDecoder ansi) {
+// Reads everything; on a refusal what was read so far stays in `out` for the caller to drop or
+// show.
+SkinLoadResult Read(std::span<const uint8_t> bytes, SkinPackage* out, settings::AnsiDecoder ansi) {
   *out = SkinPackage{};
   if (bytes.size() > kMaxPackageFileBytes) {
-    return Fail(out, kSkinTooLarge, "package larger than the limit");
+    return Fail(kSkinTooLarge, "package larger than the limit");
   }
   std::vector<parts::ZipMember> members;
   const parts::ZipStatus zip =
       parts::ReadZipMembers(bytes, &Recognise, kMaxPackageFileBytes, &members);
-  if (zip == parts::ZipStatus::Bad) return Fail(out, kSkinBadArchive, "not a readable ZIP archive");
+  if (zip == parts::ZipStatus::Bad) return Fail(kSkinBadArchive, "not a readable ZIP archive");
   if (zip == parts::ZipStatus::TooLarge) {
-    return Fail(out, kSkinTooLarge, "a member is larger than the limit");
+    return Fail(kSkinTooLarge, "a member is larger than the limit");
   }
 
   const parts::ZipMember* ini = nullptr;
@@ -72,7 +68,7 @@ SkinLoadResult ReadSkinPackage(std::span<const uint8_t> bytes, std::u16string_vi
       ParseSkinIni(ini ? std::span<const uint8_t>(ini->bytes) : std::span<const uint8_t>(),
                    &out->description, ansi);
   if (iniStatus != kSkinIniValid) {
-    return Fail(out, iniStatus, ini ? "skin.ini does not parse" : "no skin.ini at the root");
+    return Fail(iniStatus, ini ? "skin.ini does not parse" : "no skin.ini at the root");
   }
 
   size_t decodedBytes = 0;
@@ -82,27 +78,44 @@ SkinLoadResult ReadSkinPackage(std::span<const uint8_t> bytes, std::u16string_vi
     const PngStatus png = DecodePng(m.bytes, slot);
     m.bytes = {};
     const bool required = m.id < kFirstButtonId;
-    if (png == PngStatus::TooLarge) return Fail(out, kSkinTooLarge, PngStatusText(png));
+    if (png == PngStatus::TooLarge) return Fail(kSkinTooLarge, PngStatusText(png));
     if (png != PngStatus::Ok && required) {
       return Fail(
-          out, kSkinBadImage,
+          kSkinBadImage,
           std::string(BackgroundFileName(static_cast<SkinBackground>(m.id - kFirstBackgroundId))) +
               ": " + PngStatusText(png));
     }
     decodedBytes += slot->pixels.size();
     if (decodedBytes > kMaxPackageImageBytes) {
-      return Fail(out, kSkinTooLarge, "decoded images larger than the limit");
+      return Fail(kSkinTooLarge, "decoded images larger than the limit");
     }
   }
   for (int b = 0; b < kSkinBackgroundCount; ++b) {
     if (out->images.backgrounds[static_cast<size_t>(b)].Empty()) {
-      return Fail(out, kSkinMissingBackground,
+      return Fail(kSkinMissingBackground,
                   std::string(BackgroundFileName(static_cast<SkinBackground>(b))) + " is missing");
     }
   }
+  return {};
+}
+
+}  // namespace
+
+SkinLoadResult ReadSkinPackage(std::span<const uint8_t> bytes, std::u16string_view path,
+                               SkinPackage* out, settings::AnsiDecoder ansi) {
+  const SkinLoadResult result = Read(bytes, out, ansi);
+  if (result.status != kSkinLoaded) {
+    *out = SkinPackage{};
+    return result;
+  }
   out->path = std::u16string(path.substr(0, kMaxSkinPathChars));
   if (out->path.empty()) out->path = kBuiltInSkinPath;
-  return {};
+  return result;
+}
+
+SkinLoadResult InspectSkinPackage(std::span<const uint8_t> bytes, SkinPackage* out,
+                                  settings::AnsiDecoder ansi) {
+  return Read(bytes, out, ansi);
 }
 
 }  // namespace kal::ui

@@ -363,3 +363,27 @@ TEST_F(Kalime, ShellReadsLinesOfKeysWhenNotATerminal) {
 }
 
 }  // namespace
+
+TEST_F(Kalime, SkinInfoAndListReportAsJson) {
+  const fs::path skins = fs::path(KAL_TEST_BINARY_DIR) / "skins";
+  const Outcome info = Exec({"skin", "info", (skins / "builtin.col").string()});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.out.rfind("{\"status\":0,\"fields\":{\"皮肤信息\":{\"名称\":\"青禾默认\"", 0), 0u)
+      << info.out;
+  EXPECT_NE(info.out.find("\"中英文状态按钮位置\":[10,3]"), std::string::npos);
+  EXPECT_NE(info.out.find("\"序号字体颜色\":-2147483143"), std::string::npos);
+  EXPECT_NE(info.out.find("\"images\":{\"bar.png\":[115,26]"), std::string::npos);
+
+  std::ofstream(dir_ / "bad.col", std::ios::binary) << "PK not really";
+  const Outcome bad = Exec({"skin", "info", (dir_ / "bad.col").string()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out.rfind("{\"status\":8,\"reason\":", 0), 0u) << bad.out;
+
+  const Outcome list = Exec({"skin", "list", (skins / "davurivir").string(), "--chosen", "切换",
+                             "--current", "四君子-兰2.col"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(
+      list.out.find("\"loaded\":\"夜色.col\",\"name\":\"夜色\",\"使用皮肤名称\":\"夜色.col\""),
+      std::string::npos)
+      << list.out;
+}
