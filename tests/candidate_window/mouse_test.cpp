@@ -151,16 +151,29 @@ TEST_F(MouseFixture, HoverAndDictionary) {
   EXPECT_EQ(a.dictionary, DictionaryRequest::StartCloseTimer);
   in.settings.noHoverDictionary = true;
   EXPECT_EQ(Send(MouseEvent::Hover, SlotPoint(1)).dictionary, DictionaryRequest::None);
-  a = Send(MouseEvent::Leave, {});
+  a = Send(MouseEvent::Leave, {-1, -1});
   EXPECT_EQ(a.dictionary, DictionaryRequest::StartCloseTimer);
 }
 
 TEST_F(MouseFixture, CaptureFollowsTheCursor) {
   EXPECT_TRUE(Send(MouseEvent::SetCursor, SlotPoint(0)).capture);
-  EXPECT_FALSE(Send(MouseEvent::SetCursor, SlotPoint(0)).capture);
-  EXPECT_TRUE(Send(MouseEvent::Move, {-5, -5}).release);
   EXPECT_TRUE(Send(MouseEvent::SetCursor, SlotPoint(0)).capture);
-  EXPECT_TRUE(Send(MouseEvent::Leave, {}).release);
+  EXPECT_TRUE(Send(MouseEvent::Move, {-5, -5}).release);
+  EXPECT_FALSE(Send(MouseEvent::Move, {-5, -5}).release);  // released once
+  EXPECT_TRUE(Send(MouseEvent::SetCursor, SlotPoint(0)).capture);
+  EXPECT_TRUE(Send(MouseEvent::Leave, {-1, -1}).release);
+}
+
+TEST_F(MouseFixture, LeaveWhileStillOverTheWindowKeepsTheCapture) {
+  Send(MouseEvent::SetCursor, SlotPoint(0));
+  Send(MouseEvent::Move, SlotPoint(0));
+  MouseActions a = Send(MouseEvent::Leave, SlotPoint(0));
+  EXPECT_FALSE(a.release);
+  EXPECT_EQ(mouse.marks.hover, kFirstSlotId);
+  a = Send(MouseEvent::Leave, {layout.width + 3, 4});
+  EXPECT_TRUE(a.release);
+  EXPECT_EQ(a.dictionary, DictionaryRequest::StartCloseTimer);
+  EXPECT_EQ(mouse.marks.hover, kHitNothing);
 }
 
 TEST_F(MouseFixture, RightClickMenus) {

@@ -2,8 +2,9 @@
 // module shows a QXKLSKIN_CAND window with the window styles that keep it from taking the focus,
 // at the size the portable layout gives for the same page and fonts, with the skin's colours
 // on the screen (the background's premultiplied colour over the black root, the
-// first-candidate highlight). A click on the second candidate (xdotool, after READY) commits
-// it. The screenshot is left as an artifact.
+// first-candidate highlight). Clicks (xdotool, after READY) on the next-page button and then
+// on the first candidate of the second page commit that candidate. The screenshot is left as
+// an artifact.
 //   candidate_window MODULE.ime SCREENSHOT.bmp CLICK-FILE
 #include <windows.h>
 // windows.h first: shellapi.h relies on its types.
@@ -62,18 +63,22 @@ bool ReadModuleSkin(const std::wstring& module, ui::SkinPackage* skin) {
   return ok;
 }
 
-// The page the default Wubi data gives for "wq", as the module shows it (shipped settings).
-ui::CandidateWindowInput WqPage() {
+// The pages the default Wubi data gives for "wq", as the module shows them (shipped settings).
+ui::CandidateWindowInput WqPage(int page) {
   ui::CandidateWindowInput in;
   in.state.composition = u"wq";
   in.state.compositionCursor = 2;
-  const char16_t* words[] = {u"你", u"您", u"低", u"像", u"你的"};
-  const char16_t* hints[] = {u"", u"in", u"a", u"j", u"rq"};
+  const char16_t* words[2][5] = {{u"你", u"您", u"低", u"像", u"你的"},
+                                 {u"你们", u"你我", u"俱乐部", u"爸", u"父母"}};
+  const char16_t* hints[2][5] = {{u"", u"in", u"a", u"j", u"rq"},
+                                 {u"wu", u"tr", u"uk", u"c", u"xg"}};
   in.state.onPage = 5;
-  in.state.candidateCount = 5;
+  in.state.candidateCount = 10;
+  in.state.firstPage = page == 0;
+  in.state.lastPage = false;
   for (int i = 0; i < 5; ++i) {
-    in.state.slots[i].text = words[i];
-    in.state.slots[i].hint = hints[i];
+    in.state.slots[i].text = words[page][i];
+    in.state.slots[i].hint = hints[page][i];
   }
   return in;
 }
@@ -133,6 +138,9 @@ int main() {
     KAL_CHECK(foreground == notepad);
 
     SendKeys("wq");
+    // Wine's EDIT shows the composition in its text: "wq" is in once both keys went through.
+    WaitForText(edit, L"wq", 5000);
+    Sleep(300);
     HWND candidate = WaitForCandidateWindow(process.dwProcessId, true, 5000);
     if (KAL_CHECK(candidate != nullptr)) {
       wchar_t title[64] = {};
@@ -149,7 +157,7 @@ int main() {
       ui::win32::GdiTextPainter painter;
       painter.SetFonts(
           ui::ChooseCandidateFonts(skin.description.text, nullptr, ui::Arrangement::Horizontal));
-      const ui::CandidateWindowLayout layout = ui::LayoutCandidateWindow(WqPage(), skin, painter);
+      const ui::CandidateWindowLayout layout = ui::LayoutCandidateWindow(WqPage(0), skin, painter);
       RECT rect{};
       GetWindowRect(candidate, &rect);
       KAL_CHECK_EQ(rect.right - rect.left, layout.width);
@@ -176,20 +184,30 @@ int main() {
         CheckPixel("first-candidate highlight", shot, layout.highlight[0].left,
                    layout.highlight[0].top, highlight);
 
-        // A click on the second candidate's word commits it.
-        const ui::WindowItem& word = layout.slots[1].word;
-        const int clickX = rect.left + word.x + word.width / 2;
-        const int clickY = rect.top + word.y + word.height / 2;
+        // The next-page button, then the first candidate of the second page.
+        const ui::WindowItem& next = layout.buttons[ui::kNextButton].item;
+        KAL_CHECK_EQ(next.state, ui::kItemNormal);
+        const ui::CandidateWindowLayout second =
+            ui::LayoutCandidateWindow(WqPage(1), skin, painter);
+        const ui::WindowItem& word = second.slots[0].word;
         if (FILE* out = _wfopen(clickFile.c_str(), L"w")) {
-          std::fprintf(out, "%d %d\n", clickX, clickY);
+          std::fprintf(out, "%d %d %d %d\n", static_cast<int>(rect.left) + next.x + next.width / 2,
+                       static_cast<int>(rect.top) + next.y + next.height / 2,
+                       static_cast<int>(rect.left) + word.x + word.width / 2,
+                       static_cast<int>(rect.top) + word.y + word.height / 2);
           std::fclose(out);
         }
       }
       std::printf("READY\n");
       std::fflush(stdout);
-      const std::wstring committed = WaitForText(edit, L"\u60A8", 10000);  // 您
-      if (!KAL_CHECK(committed == L"\u60A8")) {
+      const std::wstring committed = WaitForText(edit, L"\u4F60\u4EEC", 10000);  // 你们
+      if (!KAL_CHECK(committed == L"\u4F60\u4EEC")) {
         std::printf("  notepad holds '%s'\n", Utf8(committed).c_str());
+        RECT now{};
+        GetWindowRect(candidate, &now);
+        std::wstring after = screenshot;
+        after.insert(after.size() - 4, L"_after");
+        SaveBmp(CaptureScreen(now), after);
       }
       KAL_CHECK(WaitForCandidateWindow(process.dwProcessId, false, 3000) == nullptr);
       KAL_CHECK(GetForegroundWindow() == foreground);

@@ -67,10 +67,10 @@ MouseActions HandleMouse(MouseState& mouse, const CandidateWindowLayout& layout,
   const int hit = HitTest(layout, event.point);
   switch (event.event) {
     case MouseEvent::SetCursor:
-      if (!mouse.captured) {
-        out.capture = true;
-        mouse.captured = true;
-      }
+      // Asked again every time: the system may have taken the capture away meanwhile (a
+      // resized or re-shaped window), and the disabled window sees the mouse only through it.
+      out.capture = true;
+      mouse.captured = true;
       break;
     case MouseEvent::Move: {
       const bool away = event.point.x != mouse.pressPoint.x || event.point.y != mouse.pressPoint.y;
@@ -134,6 +134,9 @@ MouseActions HandleMouse(MouseState& mouse, const CandidateWindowLayout& layout,
       }
       break;
     case MouseEvent::Leave:
+      // A leave reported while the cursor is still over the window (a capture change) is
+      // none: releasing the capture then would lose the next press.
+      if (hit != kHitNothing) break;
       out.dictionary = DictionaryRequest::StartCloseTimer;
       if (mouse.marks.hover != kHitNothing) out.redraw = true;
       mouse.marks.hover = kHitNothing;

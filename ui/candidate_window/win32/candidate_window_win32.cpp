@@ -157,8 +157,9 @@ void CandidateWindow::Redraw() {
 void CandidateWindow::OnMouse(MouseEvent event, LPARAM lParam, bool leftButton) {
   MouseInput in;
   in.event = event;
-  in.point = event == MouseEvent::SetCursor ? SkinPoint{} : ClientPoint(lParam);
-  if (event == MouseEvent::SetCursor) {
+  in.point = ClientPoint(lParam);
+  // These two carry no point: the cursor's own position tells where the mouse is.
+  if (event == MouseEvent::SetCursor || event == MouseEvent::Leave) {
     POINT cursor{};
     GetCursorPos(&cursor);
     ScreenToClient(window_, &cursor);
@@ -236,6 +237,9 @@ LRESULT CandidateWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSELEAVE:
       OnMouse(MouseEvent::Leave, lParam, false);
+      return 0;
+    case WM_CAPTURECHANGED:
+      mouse_.captured = reinterpret_cast<HWND>(lParam) == window_;
       return 0;
     case WM_PAINT:
       // The layered window keeps its bitmap.
