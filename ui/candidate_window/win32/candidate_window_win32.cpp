@@ -108,12 +108,19 @@ void CandidateWindow::Show(const CandidateWindowInput& input, const SkinPackage&
   const Placement placement = PlaceCandidateWindow(place);
   if (placement.storeFixed) owner_.StoreFixedPosition(*placement.storeFixed);
   if (!Present(placement.position)) return;
-  // The shape follows the background's opaque pixels.
-  const CandidateLayout& l = *layout_.skinLayout;
-  const SkinImage stretched = StretchImage(*layout_.background, layout_.width, layout_.height,
-                                           l.stretchX1, l.stretchX2, l.stretchY1, l.stretchY2);
-  RegionHandle region = MakeSkinRegion(stretched);
-  if (region.Get() && SetWindowRgn(window_, region.Get(), FALSE)) region.Release();
+  // The shape follows the background's opaque pixels; it changes only with the background and
+  // the size, and making it costs as much as drawing the window.
+  const ShapeKey shape{layout_.background, layout_.skinLayout, layout_.width, layout_.height};
+  if (!(shape == shape_)) {
+    const CandidateLayout& l = *layout_.skinLayout;
+    const SkinImage stretched = StretchImage(*layout_.background, layout_.width, layout_.height,
+                                             l.stretchX1, l.stretchX2, l.stretchY1, l.stretchY2);
+    RegionHandle region = MakeSkinRegion(stretched);
+    if (region.Get() && SetWindowRgn(window_, region.Get(), FALSE)) {
+      region.Release();
+      shape_ = shape;
+    }
+  }
   const bool wasShown = shown_;
   shown_ = true;
   if (!wasShown) Notify(kEventImeShow);
@@ -135,8 +142,11 @@ bool CandidateWindow::Present(const std::optional<SkinPoint>& position) {
                                            &blend, ULW_ALPHA);
   ReleaseDC(nullptr, screen);
   if (!updated) return false;
-  SetWindowPos(window_, HWND_TOPMOST, at.x, at.y, size.cx, size.cy,
-               SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+  // UpdateLayeredWindow has moved and sized it; a hidden window is shown above all others.
+  if (!IsWindowVisible(window_)) {
+    SetWindowPos(window_, HWND_TOPMOST, at.x, at.y, size.cx, size.cy,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+  }
   return true;
 }
 
@@ -246,6 +256,7 @@ LRESULT CandidateWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ValidateRect(window_, nullptr);
       return 0;
     case kRelayoutMessage:
+      shape_ = ShapeKey{};  // the skin may have been loaded again in place
       owner_.Refresh();
       return 0;
     case WM_DESTROY:

@@ -74,6 +74,15 @@ class CandidateWindow {
   void OnMouse(MouseEvent event, LPARAM lParam, bool leftButton);
   void Notify(DWORD event) const;
 
+  // What the window region was made from.
+  struct ShapeKey {
+    const SkinImage* background = nullptr;
+    const CandidateLayout* layout = nullptr;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ShapeKey&) const = default;
+  };
+
   HINSTANCE instance_;
   CandidateWindowOwner& owner_;
   HWND window_ = nullptr;
@@ -84,6 +93,7 @@ class CandidateWindow {
   CandidateWindowLayout layout_;
   MouseState mouse_;
   SkinPoint position_;
+  ShapeKey shape_;
   bool shown_ = false;
 };
 
