@@ -99,7 +99,8 @@ int Child(const std::wstring& module) {
     ImmSetOpenStatus(imc, TRUE);
     ImmReleaseContext(g_edit, imc);
   }
-  SendKeys("wq");
+  // A code no other test commits (its page keeps the shipped order); cancelled at the end.
+  SendKeys("ty");
   Pump(500);
   HWND candidate =
       WaitForProcessWindow(GetCurrentProcessId(), ui::win32::kCandidateClassName, 2000);
@@ -107,10 +108,10 @@ int Child(const std::wstring& module) {
   if (KAL_CHECK(candidate != nullptr) && KAL_CHECK(ReadModuleSkin(module, &skin))) {
     const ui::SkinPackage big = ui::ScaleSkinForDpi(skin, kDpi);
     ui::CandidateWindowInput in;
-    in.state.composition = u"wq";
+    in.state.composition = u"ty";
     in.state.compositionCursor = 2;
-    const char16_t* words[] = {u"你", u"您", u"低", u"像", u"你的"};
-    const char16_t* hints[] = {u"", u"in", u"a", u"j", u"rq"};
+    const char16_t* words[] = {u"入", u"篇", u"往", u"笔记本", u"稿"};
+    const char16_t* hints[] = {u"", u"na", u"g", u"sg", u"m"};
     in.state.onPage = in.state.candidateCount = 5;
     for (int i = 0; i < 5; ++i) {
       in.state.slots[i].text = words[i];
@@ -127,7 +128,13 @@ int Child(const std::wstring& module) {
     std::printf("window at %u DPI: %ld x %ld\n", static_cast<unsigned>(kDpi),
                 rect.right - rect.left, rect.bottom - rect.top);
   }
-  SendKeys(" ");
+  INPUT escape[2] = {};
+  for (INPUT& i : escape) {
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = VK_ESCAPE;
+  }
+  escape[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, escape, sizeof(INPUT));
   Pump(200);
   DestroyWindow(main);
   return Finish();
