@@ -168,7 +168,7 @@ int main() {
       std::printf("screenshot: %s\n", Utf8(screenshot).c_str());
       if (KAL_CHECK(!layout.Hidden() && shot.width == layout.width)) {
         // Background right of the page, inside the right margin: premultiplied over black.
-        const ui::CandidateLayout& l = *layout.skinLayout;
+        const ui::CandidateLayout& l = layout.metrics;
         const ui::SkinImage stretched =
             ui::StretchImage(*layout.background, layout.width, layout.height, l.stretchX1,
                              l.stretchX2, l.stretchY1, l.stretchY2);

@@ -129,7 +129,7 @@ void CandidateWindow::Show(const CandidateWindowInput& input, const SkinPackage&
   // the size, and making it costs as much as drawing the window.
   const ShapeKey shape{layout_.background, layout_.skinLayout, layout_.width, layout_.height};
   if (!(shape == shape_)) {
-    const CandidateLayout& l = *layout_.skinLayout;
+    const CandidateLayout& l = layout_.metrics;
     const SkinImage stretched = StretchImage(*layout_.background, layout_.width, layout_.height,
                                              l.stretchX1, l.stretchX2, l.stretchY1, l.stretchY2);
     RegionHandle region = MakeSkinRegion(stretched);
