@@ -22,7 +22,8 @@
 
 namespace kal::engine {
 struct InputContext;
-}
+struct DecodedPicture;
+}  // namespace kal::engine
 
 namespace kal::ui {
 
@@ -46,7 +47,8 @@ inline constexpr size_t kMaxImagePixels = 1024 * 1024;              // width * h
 inline constexpr size_t kMaxPackageImageBytes = 32u * 1024 * 1024;  // all decoded images
 inline constexpr size_t kMaxPackageFileBytes = 16u * 1024 * 1024;   // the archive itself
 inline constexpr size_t kMaxMemberNameBytes = 63;                   // longer names are unknown
-inline constexpr int kMaxStretchSide = 8192;  // largest window StretchImage makes
+inline constexpr int kMaxStretchSide = 4096;  // largest window side StretchImage makes
+inline constexpr size_t kMaxStretchPixels = 4u * 1024 * 1024;  // and its largest area
 
 enum class PngStatus : int {
   Ok = 0,
@@ -59,6 +61,10 @@ const char* PngStatusText(PngStatus status);
 // Decodes a PNG from memory: palette, grey and transparency are expanded to 8 bits per
 // channel; images without alpha get alpha 0.
 PngStatus DecodePng(std::span<const uint8_t> bytes, SkinImage* out);
+
+// The same decoder for pictures put on the clipboard (engine::SetPngDecoder): 0xAARRGGBB
+// pixels, and an image without any alpha made opaque.
+bool DecodeClipboardPicture(std::span<const uint8_t> bytes, engine::DecodedPicture* out);
 
 // Encodes BGRA pixels as an 8-bit RGBA PNG; empty on failure. Used by tools and tests.
 std::vector<uint8_t> EncodePng(const SkinImage& image);
@@ -355,6 +361,10 @@ bool ReloadSkinIfChanged(const SkinSources& sources, SkinPackage* package);
 // when none does.
 std::vector<SkinPackage> ListSkins(const SkinSources& sources);
 
+// Whether the skin menu checks a listed package: its file name equals "使用皮肤名称" (letter case
+// ignored). A plain "path contains the name" test would also check "ba.col" for "a.col".
+bool IsChosenSkin(std::u16string_view packagePath, std::u16string_view chosenName);
+
 // File name of a package path (the part after the last "\" or "/").
 std::u16string_view SkinFileName(std::u16string_view path);
 
@@ -364,6 +374,9 @@ std::u16string_view SkinFileName(std::u16string_view path);
 std::vector<std::u16string> ListSkinFolder(const platform::Path& folder);
 // The package built into the module (resource "COL" 1 on Windows).
 std::span<const uint8_t> BuiltInSkinPackage();
+// The system's ANSI code page for descriptions that are neither marked nor UTF-8, used when the
+// host installed no decoder of its own; null where there is none (each byte reads as itself).
+settings::AnsiDecoder SystemAnsiDecoder();
 
 // ---- Writing packages (generator, tools, tests) ----------------------------------------------
 
@@ -383,7 +396,9 @@ std::vector<uint8_t> WriteZip(std::span<const ZipEntry> entries);
 
 // Sizes a background to width × height by repeating the columns x1..x2 and the rows y1..y2.
 // A range outside 0 <= x1 <= x2 < w (or the rows) is replaced by the image's middle column (row);
-// every source index is clamped into the image. Sizes are clamped to 1..kMaxStretchSide.
+// every source index is clamped into the image. Sizes are clamped to 1..kMaxStretchSide, and
+// the height is lowered when the area would pass kMaxStretchPixels (a skin's minimum sizes must
+// not make every redraw allocate hundreds of megabytes).
 SkinImage StretchImage(const SkinImage& image, int width, int height, int x1, int x2, int y1,
                        int y2);
 

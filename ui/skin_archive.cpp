@@ -14,7 +14,7 @@ namespace {
 // Enough for every name we recognise and then some; the central directory is trusted for
 // nothing else.
 constexpr size_t kMaxEntries = 4096;
-constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kReadChunk = 16 * 1024;
 
 struct MemoryStream {
   const uint8_t* data;
@@ -62,28 +62,27 @@ struct UnzipHandle {
   }
 };
 
-// Reads the current member, at most `cap` bytes; TooLarge when it holds more.
-ZipStatus ReadCurrent(unzFile file, size_t cap, std::vector<uint8_t>* out) {
+// Reads the current member, at most `cap` bytes; TooLarge when it holds more. `scratch` is one
+// chunk buffer shared by all members, so a member costs only its own size.
+ZipStatus ReadCurrent(unzFile file, size_t cap, uint64_t claimed, std::vector<uint8_t>* scratch,
+                      std::vector<uint8_t>* out) {
   if (unzOpenCurrentFile(file) != UNZ_OK) return ZipStatus::Bad;
   ZipStatus status = ZipStatus::Ok;
   out->clear();
+  out->reserve(static_cast<size_t>(claimed < cap ? claimed : cap));
   for (;;) {
-    const size_t room = cap + 1 - out->size();
-    const size_t want = room < kReadChunk ? room : kReadChunk;
-    const size_t at = out->size();
-    out->resize(at + want);
-    const int got = unzReadCurrentFile(file, out->data() + at, static_cast<unsigned>(want));
+    const int got =
+        unzReadCurrentFile(file, scratch->data(), static_cast<unsigned>(scratch->size()));
     if (got < 0) {
       status = ZipStatus::Bad;
-      out->resize(at);
-      break;
-    }
-    out->resize(at + static_cast<size_t>(got));
-    if (out->size() > cap) {
-      status = ZipStatus::TooLarge;
       break;
     }
     if (got == 0) break;
+    if (static_cast<size_t>(got) > cap - out->size()) {
+      status = ZipStatus::TooLarge;
+      break;
+    }
+    out->insert(out->end(), scratch->begin(), scratch->begin() + got);
   }
   // A CRC mismatch shows only when the member is closed after being read whole.
   const int closed = unzCloseCurrentFile(file);
@@ -120,6 +119,7 @@ ZipStatus ReadZipMembers(std::span<const uint8_t> archive, MemberRecogniser reco
   if (zip.file == nullptr) return ZipStatus::Bad;
 
   std::vector<bool> seen;
+  std::vector<uint8_t> scratch(kReadChunk);
   size_t total = 0;
   int step = unzGoToFirstFile(zip.file);
   for (size_t entries = 0; step == UNZ_OK && entries < kMaxEntries; ++entries) {
@@ -141,7 +141,8 @@ ZipStatus ReadZipMembers(std::span<const uint8_t> archive, MemberRecogniser reco
         if (info.uncompressed_size > rule.maxBytes) return ZipStatus::TooLarge;
         ZipMember member;
         member.id = rule.id;
-        const ZipStatus read = ReadCurrent(zip.file, rule.maxBytes, &member.bytes);
+        const ZipStatus read =
+            ReadCurrent(zip.file, rule.maxBytes, info.uncompressed_size, &scratch, &member.bytes);
         if (read != ZipStatus::Ok) return read;
         total += member.bytes.size();
         if (total > maxTotal) return ZipStatus::TooLarge;

@@ -90,6 +90,10 @@ std::u16string_view SkinFileName(std::u16string_view path) {
   return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
 }
 
+bool IsChosenSkin(std::u16string_view packagePath, std::u16string_view chosenName) {
+  return !chosenName.empty() && SameText(SkinFileName(packagePath), chosenName);
+}
+
 bool LoadSkin(const SkinSources& sources, SkinPackage* package) {
   *package = SkinPackage{};
   const SkinNames names = ReadSkinNames(sources.settings.View());
@@ -104,7 +108,7 @@ bool LoadSkin(const SkinSources& sources, SkinPackage* package) {
 
 bool ReloadSkinIfChanged(const SkinSources& sources, SkinPackage* package) {
   const SkinNames names = ReadSkinNames(sources.settings.View());
-  if (SameText(names.chosen, SkinFileName(package->path))) return false;
+  if (IsChosenSkin(package->path, names.chosen)) return false;
   LoadSkin(sources, package);
   return true;
 }

@@ -11,23 +11,32 @@ constexpr int kIniId = 0;
 constexpr int kFirstBackgroundId = 1;
 constexpr int kFirstButtonId = kFirstBackgroundId + kSkinBackgroundCount;
 
+// Lower-case names of every member we read, indexed by member id.
+const std::vector<std::string>& MemberNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all = {"skin.ini"};
+    for (int b = 0; b < kSkinBackgroundCount; ++b) {
+      all.push_back(parts::LowerAscii(BackgroundFileName(static_cast<SkinBackground>(b))));
+    }
+    for (int b = 0; b < kSkinButtonCount; ++b) {
+      for (int s = 0; s < kSkinImageStateCount; ++s) {
+        all.push_back(ButtonFileName(static_cast<SkinButton>(b), static_cast<SkinImageState>(s)));
+      }
+    }
+    return all;
+  }();
+  return names;
+}
+
 parts::MemberRule Recognise(std::string_view name) {
   if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) {
     return {};
   }
   const std::string lower = parts::LowerAscii(name);
-  if (lower == "skin.ini") return {kIniId, kMaxSkinIniBytes};
-  for (int b = 0; b < kSkinBackgroundCount; ++b) {
-    if (lower == parts::LowerAscii(BackgroundFileName(static_cast<SkinBackground>(b)))) {
-      return {kFirstBackgroundId + b, kMaxImageFileBytes};
-    }
-  }
-  for (int b = 0; b < kSkinButtonCount; ++b) {
-    for (int s = 0; s < kSkinImageStateCount; ++s) {
-      const auto button = static_cast<SkinButton>(b);
-      if (lower == ButtonFileName(button, static_cast<SkinImageState>(s))) {
-        return {kFirstButtonId + b * kSkinImageStateCount + s, kMaxImageFileBytes};
-      }
+  const std::vector<std::string>& names = MemberNames();
+  for (size_t id = 0; id < names.size(); ++id) {
+    if (names[id] == lower) {
+      return {static_cast<int>(id), id == kIniId ? kMaxSkinIniBytes : kMaxImageFileBytes};
     }
   }
   return {};

@@ -24,6 +24,7 @@ SkinSources ContextSkinSources(const engine::InputContext& context) {
   sources.installFolder = context.resources->locations.installLocation;
   sources.settings = context.resources->settings.WriteSkin();
   sources.ansi = engine::InstalledAnsiDecoder();
+  if (sources.ansi == nullptr) sources.ansi = SystemAnsiDecoder();
   return sources;
 }
 

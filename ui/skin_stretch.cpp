@@ -47,6 +47,9 @@ SkinImage StretchImage(const SkinImage& image, int width, int height, int x1, in
   }
   width = Clamp(width, 1, kMaxStretchSide);
   height = Clamp(height, 1, kMaxStretchSide);
+  if (static_cast<size_t>(width) * static_cast<size_t>(height) > kMaxStretchPixels) {
+    height = static_cast<int>(kMaxStretchPixels / static_cast<size_t>(width));
+  }
   const std::vector<int> columns = AxisMap(image.width, width, x1, x2);
   const std::vector<int> rows = AxisMap(image.height, height, y1, y2);
   out.width = width;

@@ -177,6 +177,12 @@ TEST_F(SkinChoiceTest, ReloadOnlyWhenTheChosenNameChanged) {
   EXPECT_EQ(p.description.info.name, u"b.col");
 }
 
+TEST(SkinMenuTest, ChosenSkinIsMatchedByFileName) {
+  EXPECT_TRUE(IsChosenSkin(u"C:\\k\\davurivir\\A.col", u"a.COL"));
+  EXPECT_FALSE(IsChosenSkin(u"C:\\k\\davurivir\\ba.col", u"a.col"));
+  EXPECT_FALSE(IsChosenSkin(u"fromResource", u""));
+}
+
 TEST_F(SkinChoiceTest, ListSkinsKeepsLoadableOnesInOrderWithoutImages) {
   AddSkin(u"z.col");
   AddSkin(u"bad.col", false);

@@ -1,6 +1,7 @@
 // Packages: what is read from the archive, the images, and hostile archives.
 #include <gtest/gtest.h>
 
+#include "engine/clipboard_file_decoders.h"
 #include "tests/ui/skin_fixtures.h"
 
 namespace kal::ui {
@@ -213,6 +214,15 @@ TEST(SkinPngTest, DecodingExpandsToBgraWithAlphaRules) {
   EXPECT_EQ(DecodePng(test::PngWithHeader(1025, 1025, 8, 6), &decoded), PngStatus::TooLarge);
   EXPECT_EQ(DecodePng(test::PngWithHeader(4, 4, 8, 6), &decoded), PngStatus::NotPng);  // no data
   EXPECT_TRUE(decoded.Empty());
+}
+
+TEST(SkinPngTest, ClipboardPicturesAreArgbAndOpaqueWithoutAlpha) {
+  engine::DecodedPicture picture;
+  ASSERT_TRUE(DecodeClipboardPicture(test::WritePng(1, 1, 2, 8, {10, 20, 30}), &picture));
+  EXPECT_EQ(picture.pixels, (std::vector<uint32_t>{0xFF0A141Eu}));
+  ASSERT_TRUE(DecodeClipboardPicture(EncodePng(test::SolidImage(1, 1, 0x40302010)), &picture));
+  EXPECT_EQ(picture.pixels, (std::vector<uint32_t>{0x40302010u}));
+  EXPECT_FALSE(DecodeClipboardPicture(test::Bytes("no"), &picture));
 }
 
 }  // namespace

@@ -81,6 +81,9 @@ TEST(SkinStretchTest, DegenerateInputs) {
   EXPECT_EQ(tiny.width, 1);
   EXPECT_EQ(tiny.height, 1);
   EXPECT_EQ(StretchImage(Numbered(3, 3), 1 << 30, 2, 1, 1, 1, 1).width, kMaxStretchSide);
+  const SkinImage huge = StretchImage(Numbered(3, 3), 1 << 30, 1 << 30, 1, 1, 1, 1);
+  EXPECT_LE(static_cast<size_t>(huge.width) * huge.height, kMaxStretchPixels);
+  EXPECT_EQ(huge.pixels.size(), static_cast<size_t>(huge.width) * huge.height * 4);
 }
 
 TEST(SkinShapeTest, RunsOfOpaquePixelsRowByRow) {

@@ -34,6 +34,14 @@ void CheckBuiltInResource(const wchar_t* module) {
   KAL_CHECK(BuiltInSkinPackage().empty());
 }
 
+void CheckAnsiDecoder() {
+  const settings::AnsiDecoder decode = SystemAnsiDecoder();
+  KAL_CHECK(decode != nullptr);
+  if (decode == nullptr) return;
+  KAL_CHECK(decode("skin") == u"skin");
+  KAL_CHECK(decode("").empty());
+}
+
 void CheckListing(const platform::Path& dir) {
   platform::CreateDirectories(dir / L"folder.col");
   platform::WriteFileBytes(dir / L"\u591c\u8272.col", std::vector<uint8_t>{1});
@@ -78,6 +86,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   kal::ui::CheckBuiltInResource(argv[1]);
+  kal::ui::CheckAnsiDecoder();
   const auto temp = kal::platform::SpecialFolder(kal::platform::Folder::Temp);
   if (KAL_CHECK(temp.has_value())) {
     const kal::platform::Path dir = *temp / L"kal_skin_win32";

@@ -14,12 +14,16 @@
 #include "settings/text_settings.h"
 #include "tabletools/gbk.h"
 #include "tools/kalime/json_out.h"
+#include "ui/skin.h"
 
 namespace kal::tools {
 
 namespace fs = std::filesystem;
 
-void InstallFileDecoders() { engine::SetAnsiDecoder(&tabletools::DecodeGbk); }
+void InstallFileDecoders() {
+  engine::SetAnsiDecoder(&tabletools::DecodeGbk);
+  engine::SetPngDecoder(&ui::DecodeClipboardPicture);
+}
 
 fs::path DefaultDataFolder() {
   std::error_code ec;

@@ -33,4 +33,6 @@ std::span<const uint8_t> BuiltInSkinPackage() {
   return bytes;
 }
 
+settings::AnsiDecoder SystemAnsiDecoder() { return nullptr; }
+
 }  // namespace kal::ui

@@ -2,6 +2,8 @@
 // built-in package, resource "COL" 1 of the module that holds this code.
 #include <windows.h>
 
+#include <climits>
+
 #include "platform/win32/wide.h"
 #include "ui/skin.h"
 
@@ -15,6 +17,16 @@ struct FindHandle {
     if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
   }
 };
+
+std::u16string DecodeAnsi(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int chars = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+  if (chars <= 0) return {};
+  std::wstring wide(static_cast<size_t>(chars), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), chars);
+  return platform::win32::Narrow16(wide);
+}
 
 HMODULE ThisModule() {
   HMODULE module = nullptr;
@@ -51,5 +63,7 @@ std::span<const uint8_t> BuiltInSkinPackage() {
   // Resources stay mapped as long as the module is loaded; nothing to free.
   return {static_cast<const uint8_t*>(data), size};
 }
+
+settings::AnsiDecoder SystemAnsiDecoder() { return &DecodeAnsi; }
 
 }  // namespace kal::ui

@@ -1,0 +1,1 @@
+kal_fuzzer(skin_ini LIBS kal_ui)

@@ -1,0 +1,1 @@
+kal_fuzzer(skin_package LIBS kal_ui)
