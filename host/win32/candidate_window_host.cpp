@@ -40,12 +40,17 @@ CandidateWindowHost& HostOf(ImmContext& state) {
   return *state.candidateWindow;
 }
 
-void ShowNow(ImmContext& state, const engine::InputContext& context) {
+CandidateWindowHost& HostWithSkin(ImmContext& state, const engine::InputContext& context) {
   CandidateWindowHost& host = HostOf(state);
   if (!host.skinTried) {
     host.skinTried = true;
     ui::LoadSkin(context, &host.skin);
   }
+  return host;
+}
+
+void ShowNow(ImmContext& state, const engine::InputContext& context) {
+  CandidateWindowHost& host = HostWithSkin(state, context);
   if (!host.skin.Loaded()) return;
   if (!host.window) {
     host.window = std::make_unique<ui::win32::CandidateWindow>(ModuleInstance(), host);
@@ -63,6 +68,10 @@ void ShowNow(ImmContext& state, const engine::InputContext& context) {
 }
 
 }  // namespace
+
+void LoadCandidateSkin(ImmContext& state) {
+  if (const engine::InputContext* context = state.session.Context()) HostWithSkin(state, *context);
+}
 
 void ShowCandidateWindow(ImmContext& state) {
   const engine::InputContext* context = state.session.Context();

@@ -6,6 +6,8 @@
 
 namespace kal::host::win32 {
 
+// Loads the context's skin (when the context is made, so that the first key does not wait).
+void LoadCandidateSkin(ImmContext& state);
 // Shows, moves or hides the window for the context's current state.
 void ShowCandidateWindow(ImmContext& state);
 // Lays out and shows again when the window is up (mode or skin changes).

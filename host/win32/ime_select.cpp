@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/context_resources.h"
+#include "host/win32/candidate_window_host.h"
 #include "host/win32/imc_blocks.h"
 #include "host/win32/imc_lock.h"
 #include "host/win32/imm_context.h"
@@ -53,6 +54,7 @@ bool Select(HIMC imc, INPUTCONTEXT& context) {
   created.release();
   NoteHandles(*state, imc, context);
   AddLiveImmContext(state);
+  LoadCandidateSkin(*state);
 
   HostSession& session = state->session;
   if (engine::Ime(*session.Context()).HasFeature(features::kCustomInitialMode)) {
