@@ -67,13 +67,7 @@ void ShowNow(ImmContext& state, const engine::InputContext& context) {
   host.window->Show(input, host.skin, custom ? &*custom : nullptr, facts);
 }
 
-}  // namespace
-
-void LoadCandidateSkin(ImmContext& state) {
-  if (const engine::InputContext* context = state.session.Context()) HostWithSkin(state, *context);
-}
-
-void ShowCandidateWindow(ImmContext& state) {
+void ShowFor(ImmContext& state) {
   const engine::InputContext* context = state.session.Context();
   if (!context) return;
   if (!(state.windowState & window_state::kCaretPositionKnown)) {
@@ -95,6 +89,28 @@ void ShowCandidateWindow(ImmContext& state) {
   }
 }
 
+// The windows run inside the application's entry calls: nothing may escape from them.
+template <typename F>
+void Guarded(F f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void LoadCandidateSkin(ImmContext& state) {
+  Guarded([&] {
+    if (const engine::InputContext* context = state.session.Context())
+      HostWithSkin(state, *context);
+  });
+}
+
+void ShowCandidateWindow(ImmContext& state) {
+  Guarded([&] { ShowFor(state); });
+}
+
 void RefreshCandidateWindow(ImmContext& state) {
   if (state.candidateWindow && state.candidateWindow->window &&
       state.candidateWindow->window->Visible()) {
@@ -103,7 +119,11 @@ void RefreshCandidateWindow(ImmContext& state) {
 }
 
 void DestroyCandidateWindow(ImmContext& state) {
-  if (state.candidateWindow) state.candidateWindow->window.reset();
+  // Only the window goes: this may run inside the window's own mouse handling (a click that
+  // commits closes the composition), so the object that handles it stays.
+  if (state.candidateWindow && state.candidateWindow->window) {
+    state.candidateWindow->window->Destroy();
+  }
 }
 
 void UnregisterCandidateWindowClass() {

@@ -40,12 +40,19 @@ void UnregisterCandidateWindowClass(HINSTANCE instance) {
 CandidateWindow::CandidateWindow(HINSTANCE instance, CandidateWindowOwner& owner)
     : instance_(instance), owner_(owner) {}
 
-CandidateWindow::~CandidateWindow() {
-  if (window_) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    if (GetCapture() == window_) ReleaseCapture();
-    DestroyWindow(window_);
-  }
+CandidateWindow::~CandidateWindow() { Destroy(); }
+
+void CandidateWindow::Destroy() {
+  if (!window_) return;
+  HWND window = window_;
+  if (shown_) Notify(kEventImeHide);
+  shown_ = false;
+  window_ = nullptr;
+  mouse_ = MouseState{};
+  shape_ = ShapeKey{};
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  if (GetCapture() == window) ReleaseCapture();
+  DestroyWindow(window);
 }
 
 bool CandidateWindow::Visible() const { return window_ && IsWindowVisible(window_); }
