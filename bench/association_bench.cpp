@@ -19,6 +19,7 @@
 #include "bench/support/allocation_counter.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/lookup/lookup.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "settings/default_settings.h"
@@ -217,7 +218,8 @@ BENCHMARK(BM_EnglishWordLetterByLetter);
 void BM_AssociationAfterCommit(benchmark::State& state) {
   InputContextPtr context = OpenContext(state);
   if (!context) return;
-  WriteIme(*context).SetOptionBits(settings::layout::options::kAssociateOnCommit, true);
+  WriteIme(*context).SetBits(settings::ime_field::kOptions,
+                             settings::layout::options::kAssociateOnCommit, true);
   const auto& heads = Tables().heads;
   size_t next = 0;
   Measure(state, [&]() -> uint64_t {
@@ -252,7 +254,7 @@ BENCHMARK(BM_SmartAssociationCommitThenKey);
 void BM_TemporaryEnglishNumberForms(benchmark::State& state) {
   InputContextPtr context = OpenContext(state);
   if (!context) return;
-  WriteKme(*context).SetEnglishLeadSlot(*settings::KeySlotFromChar(u'`'));
+  WriteKme(*context).Set(settings::kme_field::kEnglishLeadKey, *settings::KeySlotFromChar(u'`'));
   const std::u16string codes[] = {u"`2024.5.1", u"`123.45", u"`100000005", u"`12.25"};
   size_t next = 0;
   Measure(state, [&]() -> uint64_t {

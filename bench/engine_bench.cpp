@@ -25,6 +25,8 @@
 
 #include "bench/support/allocation_counter.h"
 #include "engine/input_context.h"
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "settings/default_settings.h"

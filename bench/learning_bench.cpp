@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/commit/commit.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/lookup/lookup.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "settings/default_settings.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/commands/phrase_clock.h"
+#include "engine/commands/phrase_commands.h"
 #include "engine/input_context.h"
-#include "engine/phrase_clock.h"
-#include "engine/phrase_commands.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // The code buffer and its display: inserting, editing, resetting, and the composition text.
-#include "engine/association.h"
 #include "engine/context_resources.h"
-#include "engine/guide_mode.h"
 #include "engine/input_context.h"
-#include "engine/text_buffer.h"
+#include "engine/lookup/lookup.h"
+#include "engine/modes/guide_mode.h"
+#include "engine/modes/modes.h"
+#include "engine/text/text_buffer.h"
 #include "settings/field_access.h"
 #include "settings/key_slot.h"
 
@@ -41,12 +42,12 @@ void BuildCompositionText(InputContext& context) {
     length = guideLength + CopyUnits(context.code, context.codeLength, out + guideLength,
                                      kMaxTextUnits - guideLength);
     cursor = guideLength + context.cursor;
-  } else if ((ime.Options() & lo::options::kTsfEmbedFirst) && list.selection >= 0 &&
-             list.selection < list.onPage) {
+  } else if ((ime.Get(settings::ime_field::kOptions) & lo::options::kTsfEmbedFirst) &&
+             list.selection >= 0 && list.selection < list.onPage) {
     const PageSlot& slot = list.slots[list.selection];
     length = CopyUnits(slot.display, slot.displayLength, out, kMaxTextUnits);
     cursor = length;
-  } else if (ime.Features() & lo::features::kUseKeyRoots) {
+  } else if (ime.Get(settings::ime_field::kFeatures) & lo::features::kUseKeyRoots) {
     const uint8_t* data = ime.Data();
     for (int i = 0; i < context.codeLength && i < kMaxTextUnits; ++i) {
       char16_t unit = context.code[i];
@@ -120,12 +121,7 @@ void ResetComposition(InputContext& context) {
   context.commitKind = 0;
   context.commitLength = 0;
   context.commitText[0] = 0;
-  CandidateList& list = context.candidates;
-  list.count = 0;
-  list.pageFirst = 0;
-  list.pageLast = -1;
-  list.onPage = 0;
-  list.selection = 0;
+  context.candidates.Clear();
   context.association.englishKeyLength = 0;
   context.association.englishKey[0] = 0;
   ResetGuideCode(context);

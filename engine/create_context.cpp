@@ -2,12 +2,12 @@
 // main.kmg, the four settings groups and the boot stamp of the temporary words.
 #include <cstring>
 
+#include "engine/commit/punctuation.h"
 #include "engine/context_resources.h"
-#include "engine/guide_mode.h"
 #include "engine/input_context.h"
-#include "engine/learning.h"
-#include "engine/punctuation.h"
-#include "engine/text_buffer.h"
+#include "engine/learning/learning.h"
+#include "engine/modes/guide_mode.h"
+#include "engine/text/text_buffer.h"
 #include "settings/boot_stamp.h"
 #include "settings/guid_text.h"
 #include "store/changes.h"

@@ -1,8 +1,9 @@
 // The engine instance of one input context: composition state, the candidate list, the commit
-// buffer, last output, and the operations that hosts drive key by key.
+// buffer, last output; its creation, and the code and composition operations.
 //
-// Calling order for a character key (both hosts): fill `pending`; ClassifyKeyChar; act on the
-// classification; after every change of the code SearchCode and act on the search outcome.
+// Calling order for a character key (both hosts): fill `pending`; ClassifyKeyChar (keys/);
+// act on the classification; after every change of the code SearchCode (lookup/) and act on
+// the search outcome. Committing is commit/, the modes beside the code tables are modes/.
 // All state lives in the struct itself (fixed arrays), so the per-key path never allocates.
 #pragma once
 
@@ -11,9 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/association.h"
-#include "engine/guide_mode.h"
-#include "engine/punctuation.h"
+#include "engine/commit/punctuation.h"
+#include "engine/modes/guide_mode.h"
+#include "engine/modes/modes.h"
+#include "engine/modes/soft_keyboard_layouts.h"
 
 namespace kal::platform {
 class Desktop;
@@ -43,15 +45,6 @@ enum ModeFlag : uint32_t {
   kModeAssociation = 1u << 29,
 };
 inline constexpr uint32_t kModeEnglishAny = kModeEnglish | kModeTempEnglish;
-
-// What ClassifyKeyChar says about a character key.
-enum class KeyClass : int {
-  NotCode = 0,        // not a code key: space rules, RunKeyAction, punctuation
-  Code = 1,           // InsertCodeChar + SearchCode
-  ActionFirst = 4,    // RunKeyAction; when nothing ran, as Code (punctuation in association)
-  CommitWithKey = 5,  // CommitPunctuation with the key text
-  CommitNow = 7,      // CommitCandidate slot 0 (slot 11 when there are no candidates)
-};
 
 // What SearchCode (and EditCode) report.
 enum class SearchOutcome : int {
@@ -138,6 +131,15 @@ struct CandidateList {
   int selection = 0;  // selected slot, 0-based
   PageSlot slots[kMaxPageSlots];
   Candidate entries[kMaxCandidates];
+
+  // No candidates and no page; the page size stays until the next page is built.
+  void Clear() {
+    count = 0;
+    pageFirst = 0;
+    pageLast = -1;
+    onPage = 0;
+    selection = 0;
+  }
 };
 
 // The key the host is delivering, set before it calls the engine.
@@ -148,6 +150,9 @@ struct PendingKey {
   uint16_t scanCode = 0;
   // The character the key types (keypad keys as U+FF0A..U+FF19), or a name starting with 键.
   char16_t text[kMaxKeyTextUnits + 1] = {};
+
+  // Whether the key types a character (and is not a named key such as "键Home").
+  bool TypesCharacter() const { return text[0] != 0 && text[0] != u'键'; }
 };
 
 // Things the engine tells the host while it runs. Every method has a neutral default, so a host
@@ -228,6 +233,8 @@ struct InputContext {
   GuideState guide;
 
   int softKeyboardLayout = 0;  // 0 none, 1..13 (mode bit 5 set while one is active)
+  SoftKeyPair softKeyboardLabels[kSoftKeyPairCount] = {};  // the active layout, for drawing
+  int softKeyboardX = 0, softKeyboardY = 0;                // screen position; both 0: never placed
   uint32_t osVersion = 0;
 
   uint8_t guid[16] = {};
@@ -270,31 +277,13 @@ InputContextPtr CreateInputContext(const ContextOptions& options);
 InputContextPtr CreateInputContextAt(const ContextLocation& location,
                                      const ContextOptions& options);
 
-// Classification of a character key (keypad keys as U+FF0A..U+FF19).
-KeyClass ClassifyKeyChar(InputContext& context, char16_t ch);
 // Inserts pending.text[0] at the cursor; false when the code is full.
 bool InsertCodeChar(InputContext& context);
-SearchOutcome SearchCode(InputContext& context);
 
 // Virtual keys understood by EditCode.
 enum class EditKey { Backspace, Delete, Left, Right, Home, End };
 SearchOutcome EditCode(InputContext& context, EditKey key);
 
-enum class CommitResult {
-  Empty,         // the slot holds nothing; nothing committed
-  Committed,     // text went out (or a phrase command ran); composition closed unless noted
-  Association,   // committed, and association candidates are now shown
-  CodeReplaced,  // the candidate replaced the code; the search ran again (see searchOutcome)
-  Refreshed,     // the guide mode refreshed the list
-  Swallowed,     // the guide mode swallowed the key
-};
-struct CommitOutcome {
-  CommitResult result = CommitResult::Empty;
-  SearchOutcome search = SearchOutcome::Normal;  // when result is CodeReplaced
-};
-CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, bool notify);
-// Loads the commit buffer from a slot; the candidate index, or kSlotEmpty.
-int TakeCandidateText(InputContext& context, int slot);
 void ResetComposition(InputContext& context);
 
 // Opens the composition (tells the host) when it is closed.
@@ -302,24 +291,7 @@ void OpenComposition(InputContext& context);
 // Resets the code and, when it was open, closes the composition (tells the host).
 void CloseComposition(InputContext& context);
 
-struct ActionResult {
-  bool handled = false;
-  bool searched = false;  // a search ran; `search` is its outcome for the host to act on
-  SearchOutcome search = SearchOutcome::Normal;
-};
-// Runs the first action of pending.actionLow/High that applies.
-ActionResult RunKeyAction(InputContext& context);
-// Numbered commands of the module's windows, menus and language-bar items.
-ActionResult RunWindowCommand(InputContext& context, int command, int a = 0, int b = 0);
-
-void TurnPage(InputContext& context, bool forward);
-void MoveSelection(InputContext& context, int delta);
 void BuildCompositionText(InputContext& context);
-// In English or temporary English mode: whether the host takes the pending key.
-bool TakesKeyInEnglish(const InputContext& context);
-// Injects n Backspaces and the marker key; the host commits lastOutput when the marker arrives.
-void EraseOutput(InputContext& context, int count);
-inline constexpr uint16_t kEraseMarkerKey = 0x07;
 
 // Tooltip text of the status window.
 std::u16string StatusSummaryText(const InputContext& context);

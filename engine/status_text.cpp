@@ -3,7 +3,7 @@
 
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
-#include "engine/output_conversion.h"
+#include "engine/lookup/output_conversion.h"
 #include "store/table_layout.h"
 
 namespace kal::engine {
@@ -38,7 +38,8 @@ std::u16string StatusSummaryText(const InputContext& context) {
   if (!auxName.empty()) {
     std::u16string mainName = soft.CategoryName(store::kCategoryNone);
     if (mainName.empty()) mainName = u"主码表";
-    const uint32_t scheme = Ime(context).Options() & lo::options::kSchemeMask;
+    const uint32_t scheme =
+        Ime(context).Get(settings::ime_field::kOptions) & lo::options::kSchemeMask;
     text += u"输入方案：";
     if (scheme == lo::options::kSchemeMask) {
       text += mainName + u"+" + auxName;
@@ -50,7 +51,7 @@ std::u16string StatusSummaryText(const InputContext& context) {
   }
   const std::u16string secondaryName = soft.CategoryName(store::kCategorySecondary);
   if (!secondaryName.empty()) {
-    const uint32_t options = Ime(context).Options();
+    const uint32_t options = Ime(context).Get(settings::ime_field::kOptions);
     if (options & lo::options::kSearchSecondary) {
       text += u"，检索" + secondaryName;
     } else if (options & lo::options::kSecondaryOnEmpty) {

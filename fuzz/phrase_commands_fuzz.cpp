@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/command_words.h"
+#include "engine/commands/command_words.h"
+#include "engine/commands/phrase_clock.h"
+#include "engine/commands/phrase_commands.h"
+#include "engine/commands/phrase_macros.h"
 #include "engine/input_context.h"
-#include "engine/phrase_clock.h"
-#include "engine/phrase_commands.h"
-#include "engine/phrase_macros.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kal::engine;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto kme = settings->Kme();
   const auto skin = settings->Skin();
   const auto soft = settings->Soft();
-  sum += ime.CandidateDisplayCount() + ime.HistoryCount() + kme.ComboCount();
+  sum += ime.Get(kal::settings::ime_field::kDisplayCount) + ime.HistoryCount() + kme.ComboCount();
   for (size_t i = 0; i < ime.HistoryCount(); ++i) sum += ime.HistoryEntry(i)[329];
   for (size_t slot = 0; slot < 128; ++slot) {
     sum += ime.Punct(slot).text.size() + ime.Punct(slot).second.size() + ime.KeyRoot(slot).size();
@@ -44,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sum += kal::settings::HotKeyAction(kme, hotKey.id);
   }
   sum += kal::settings::LookupTap(kme, 0x10, 0x36, false);
-  sum += skin.StartsWithVerticalPrefix(u"abcd") + skin.SkinName().size();
+  sum += skin.StartsWithVerticalPrefix(u"abcd") +
+         skin.Text(kal::settings::skin_field::kSkinName).size();
   for (size_t c = 0; c < 32; ++c) sum += soft.CategoryName(c).size() + soft.CategoryFlags(c);
-  sum += soft.UpdateInfoAddress().size() + soft.UninstallCommand().size();
+  sum += soft.Text(kal::settings::soft_field::kUpdateInfoAddress).size() +
+         soft.Text(kal::settings::soft_field::kUninstallCommand).size();
 
   // The text form of whatever the groups hold, written through small buffers too, and read back.
   const auto* service = kal::settings::ModuleGroupTextService();

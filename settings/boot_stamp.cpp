@@ -24,11 +24,11 @@ bool ClearTemporaryWordsAfterReboot(const ImeGroupWriter& ime, bool temporaryTab
                                     uint64_t currentStamp,
                                     const std::function<bool()>& clearTemporaryWords) {
   if (!temporaryTableOpen || !ime.IsBound()) return false;
-  if (!ime.View().HasOption(layout::options::kTempWordsClearOnReboot)) return false;
+  if (!ime.View().Has(ime_field::kOptions, layout::options::kTempWordsClearOnReboot)) return false;
   // The stored stamp is kept while the boot is the same, so jitter never accumulates.
-  if (IsSameBoot(ime.View().BootStamp(), currentStamp)) return false;
+  if (IsSameBoot(ime.View().Get64(ime_field::kBootStamp), currentStamp)) return false;
   if (!clearTemporaryWords || !clearTemporaryWords()) return false;
-  ime.SetBootStamp(currentStamp);
+  ime.Set64(ime_field::kBootStamp, currentStamp);
   return true;
 }
 

@@ -29,6 +29,18 @@ constexpr SectionPlan kSections[] = {
     {L::GroupType::Soft, L::kSoftSectionName, L::soft::kSize},
 };
 
+// The shipped values that the field tables declare.
+template <GroupId G>
+void FillShippedFields(std::span<const Field<G>* const> fields, uint8_t* section) {
+  for (const Field<G>* f : fields) {
+    if (f->width == FieldWidth::Text) {
+      if (!f->shippedText.empty()) StoreText(section, f->offset, f->chars, f->shippedText);
+    } else if (f->shipped != 0) {
+      WriteField(section, *f, f->shipped);
+    }
+  }
+}
+
 // ---- ImeGroup --------------------------------------------------------------------------------
 
 struct PunctDefault {
@@ -55,13 +67,8 @@ constexpr PunctDefault kPunctuation[] = {
 constexpr std::string_view kPunctuationAsItself = "#%&*+-/=@`|~0123456789";
 
 void FillImeGroup(uint8_t* section) {
+  FillShippedFields<GroupId::Ime>(kImeFields, section);
   const ImeGroupWriter ime(section);
-  ime.SetOptions(0x04F18205);
-  ime.SetVisibility(0x000003FF);
-  ime.SetListOptions(0x50000001);
-  ime.SetFeatures(0x0000512C);
-  ime.SetSentenceMode(0);
-  ime.SetConversionMode(0x00000401);
   for (const PunctDefault& entry : kPunctuation) {
     const auto slot = static_cast<size_t>(entry.key);
     if (entry.kind == L::ime::kPunctPair) {
@@ -107,9 +114,8 @@ std::vector<uint16_t> ShippedWordRule(size_t length) {
 }
 
 void FillKmeGroup(uint8_t* section) {
+  FillShippedFields<GroupId::Kme>(kKmeFields, section);
   const KmeGroupWriter kme(section);
-  kme.SetShowWordCodeLength(1);
-  kme.SetShowNextCodeLength(1);
   kme.SetKeyClass(',', L::key_class::kEnglishAfterDigit);
   kme.SetKeyClass('.', L::key_class::kEnglishAfterDigit);
   for (char letter = 'a'; letter <= 'z'; ++letter) {
@@ -124,22 +130,10 @@ void FillKmeGroup(uint8_t* section) {
 
 // ---- SkinGroup -------------------------------------------------------------------------------
 
-constexpr size_t kSkinMarkerOffset = 692;  // eight 0xFF bytes in the reserved tail
-constexpr size_t kSkinMarkerSize = 8;
-
-void FillSkinGroup(uint8_t* section) {
-  const SkinGroupWriter skin(section);
-  skin.SetSkinFlags(0x0008000F);
-  skin.SetSkinName(u"四君子-兰2.col");
-  std::memset(section + kSkinMarkerOffset, 0xFF, kSkinMarkerSize);
-}
+// The status-bar position's (-1, -1) is the shipped file's eight 0xFF bytes at 692.
+void FillSkinGroup(uint8_t* section) { FillShippedFields<GroupId::Skin>(kSkinFields, section); }
 
 // ---- SoftGroup -------------------------------------------------------------------------------
-
-constexpr uint32_t kShippedLangId = 0x0804;
-// TSF capability plus every shortcut of the installer (settings, update, repair, uninstall,
-// help, key settings).
-constexpr uint32_t kShippedInstallFlags = L::soft::kInstallFlagTsf | L::soft::kAllShortcuts;
 
 struct CategoryDefault {
   size_t category;
@@ -155,22 +149,13 @@ constexpr CategoryDefault kCategories[] = {
 };
 
 void FillSoftGroup(uint8_t* section) {
+  FillShippedFields<GroupId::Soft>(kSoftFields, section);
   const SoftGroupWriter soft(section);
-  soft.SetLangId(kShippedLangId);
   if (const auto guid = ParseGuidText(kShippedGuidText)) soft.SetGuid(*guid);
-  soft.SetDisplayName(u"竹影输入法");
-  soft.SetLanguageName(u"中文(简体) - 竹影输入法");
-  soft.SetImeName(u"kalIME");
-  soft.SetInstallFolderName(u"竹影输入法");
-  soft.SetDisplayVersion(u"3.0.220");
-  soft.SetPublisher(u"青禾输入系统");
-  soft.SetInstallFlags(kShippedInstallFlags);
   for (const CategoryDefault& category : kCategories) {
     soft.SetCategoryName(category.category, category.name);
     soft.SetCategoryFlags(category.category, category.flags);
   }
-  soft.SetBuildNumber(kShippedBuildNumber);
-  soft.SetDataVersion(kShippedDataVersion);
 }
 
 }  // namespace

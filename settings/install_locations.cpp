@@ -121,16 +121,21 @@ bool WriteSoftGroupValues(std::u16string_view guidText, const SoftGroup& soft) {
   constexpr auto root = platform::RegistryRoot::LocalMachine;
   constexpr size_t kUpdateInfoMaxChars = 260;
   constexpr uint32_t kDefaultLangId = 2052;
-  std::u16string updateInfo = soft.UpdateInfoAddress();
+  std::u16string updateInfo = soft.Text(soft_field::kUpdateInfoAddress);
   if (updateInfo.size() > kUpdateInfoMaxChars) updateInfo.resize(kUpdateInfoMaxChars);
-  const uint32_t langId = soft.LangId() ? soft.LangId() : kDefaultLangId;
-  return platform::RegWriteString(root, *key, kRegImeName, soft.ImeName(), false) &&
-         platform::RegWriteString(root, *key, kRegDisplayName, soft.DisplayName(), false) &&
-         platform::RegWriteString(root, *key, kRegDisplayVersion, soft.DisplayVersion(), false) &&
-         platform::RegWriteString(root, *key, kRegUrlUpdateInfo, updateInfo, false) &&
-         platform::RegWriteString(root, *key, kRegLanguageName, soft.LanguageName(), false) &&
-         platform::RegWriteString(root, *key, kRegUninstallCommand, soft.UninstallCommand(),
+  const uint32_t langId =
+      soft.Get(soft_field::kLangId) ? soft.Get(soft_field::kLangId) : kDefaultLangId;
+  return platform::RegWriteString(root, *key, kRegImeName, soft.Text(soft_field::kImeName),
                                   false) &&
+         platform::RegWriteString(root, *key, kRegDisplayName, soft.Text(soft_field::kDisplayName),
+                                  false) &&
+         platform::RegWriteString(root, *key, kRegDisplayVersion,
+                                  soft.Text(soft_field::kDisplayVersion), false) &&
+         platform::RegWriteString(root, *key, kRegUrlUpdateInfo, updateInfo, false) &&
+         platform::RegWriteString(root, *key, kRegLanguageName,
+                                  soft.Text(soft_field::kLanguageName), false) &&
+         platform::RegWriteString(root, *key, kRegUninstallCommand,
+                                  soft.Text(soft_field::kUninstallCommand), false) &&
          platform::RegWriteDword(root, *key, kRegLangId, langId);
 }
 

@@ -96,6 +96,33 @@ inline constexpr ActionCode kActionCustom2 = 0x20000000ull << 32;       // 定�
 inline constexpr ActionCode kActionCustom3 = 0x40000000ull << 32;       // 定制3
 inline constexpr ActionCode kActionCustomCandidate = 0x80000000ull << 32;  // 第n候选定制
 
+// Action groups of the key test, named once so that every action a user can bind is in the
+// group where it works.
+inline constexpr ActionCode kCaretActions = kActionCaretLeft | kActionCaretRight |
+                                            kActionCaretHome | kActionCaretEnd |
+                                            kActionDeleteBefore | kActionDeleteAfter;
+// Taken in every state: opening, English, scheme and scope, configuration, windows, output
+// conversion, soft keyboard.
+inline constexpr ActionCode kAlwaysTakenActions =
+    kActionImeToggle | kActionEnglishToggle | kActionSchemeMainMixed | kActionSchemeMainAux |
+    kActionScopeMainMixed | kActionScopeMainSecond | kActionConfigHome | kActionConfigHelp |
+    kActionConfigAbout | kActionConfigKeys | kActionOutputLookup | kActionAddWordOnline |
+    kActionClipboardLookup | kActionToggleUi | kActionToggleCandidates | kActionOutputSimplified |
+    kActionOutputTraditional | kActionSoftKeyboard | kActionDictionary;
+// Work on an open composition: clear, paging, commit, caret and editing, selection, frequency and
+// delete of a candidate.
+inline constexpr ActionCode kCompositionActions =
+    kActionClearInput | kActionPageUp | kActionPageDown | kActionCommit | kCaretActions |
+    kActionFirstForward | kActionFirstBackward | kActionPromote | kActionDeleteEntry;
+// Stay meaningful while association words are shown (the commit group apart from "英文上屏" is
+// tested on its own).
+inline constexpr ActionCode kAssociationActions = kActionClearInput | kActionPageUp |
+                                                  kActionPageDown | kActionFirstForward |
+                                                  kActionFirstBackward;
+// Need something that was output: repeat, undo, online delete.
+inline constexpr ActionCode kOutputActions =
+    kActionRepeatInput | kActionUndoInput | kActionDeleteWordOnline;
+
 // Indices of the commit group.
 inline constexpr unsigned kCommitFirst = 0;      // 首选上屏; 1..10 第n候选上屏
 inline constexpr unsigned kCommitEnglish = 11;   // 英文上屏

@@ -30,7 +30,7 @@ constexpr DefaultBinding kShippedScheme[] = {
     {u"键PageDown", u"后翻页"},
     {u"=", u"后翻页"},
     {u"]", u"后翻页"},
-    {u"键End", u"光标至头"},
+    {u"键End", u"光标至尾"},
     {u"键Home", u"光标至头"},
     {u"键左箭头", u"光标左移"},
     {u"键右箭头", u"光标右移"},

@@ -93,7 +93,8 @@ ProtectedCopyResult RefreshProtectedCopy(const platform::Path& cacheFolder,
   const std::u16string folder = platform::PathToUtf16(cacheFolder);
   for (char16_t drive = kFirstDrive; drive <= kLastDrive; ++drive) {
     const auto path =
-        ProtectedCopyPath(folder, drive, guidText, group.BuildNumber(), group.DataVersion());
+        ProtectedCopyPath(folder, drive, guidText, group.Get(soft_field::kBuildNumber),
+                          group.Get(soft_field::kDataVersion));
     if (!path || !platform::FileExists(*path)) continue;
     return OverwriteWith(*path, liveContainer) ? ProtectedCopyResult::Refreshed
                                                : ProtectedCopyResult::Skipped;

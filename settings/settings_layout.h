@@ -3,6 +3,9 @@
 // included), so the first data field of every group is at 36. All integers are little-endian;
 // texts are UTF-16 code units, NUL-terminated inside fields whose size (in characters) includes
 // the terminator.
+//
+// This file holds the container, the section header and the structured tables of each group;
+// every scalar field (its offset, width, bits and text key) is declared in settings_fields.h.
 #pragma once
 
 #include <cstddef>
@@ -33,13 +36,7 @@ inline constexpr const char* kSoftSectionName = "kl_soft_config_data_default";
 // ---- ImeGroup (type 1) -----------------------------------------------------------------------
 namespace ime {
 inline constexpr size_t kSize = 21892;
-inline constexpr size_t kOptions = 36;         // u32, bits in namespace options below
-inline constexpr size_t kVisibility = 40;      // u32, settings pages and language-bar items
-inline constexpr size_t kListOptions = 44;     // u32, bits in namespace list_options below
-inline constexpr size_t kFeatures = 48;        // u32, bits in namespace features below
-inline constexpr size_t kSentenceMode = 52;    // u32, saved IMM32 sentence mode
-inline constexpr size_t kConversionMode = 56;  // u32, initial IMM32 conversion mode
-inline constexpr size_t kPunctTable = 60;      // PunctEntry[128], indexed by key slot
+inline constexpr size_t kPunctTable = 60;  // PunctEntry[128], indexed by key slot
 inline constexpr size_t kPunctEntrySize = 64;
 inline constexpr size_t kPunctEntryCount = 128;
 inline constexpr size_t kKeyRootTable = 8252;  // wchar[32][128], indexed by key slot
@@ -49,10 +46,7 @@ inline constexpr size_t kHistoryCount = 16444;  // i32, 0..16
 inline constexpr size_t kHistory = 16448;       // 16 entries of 330 bytes, the engine's layout
 inline constexpr size_t kHistoryEntrySize = 330;
 inline constexpr size_t kHistoryMax = 16;
-inline constexpr size_t kLastMacroText = 21728;  // wchar[66]
-inline constexpr size_t kLastMacroTextChars = 66;
-inline constexpr size_t kBootStamp = 21860;  // u64
-inline constexpr size_t kReserved = 21868;   // 24 bytes
+inline constexpr size_t kReserved = 21868;  // 24 bytes
 
 // PunctEntry, offsets inside one 64-byte entry.
 inline constexpr size_t kPunctKind = 0;  // u16
@@ -144,18 +138,7 @@ inline constexpr uint32_t kCapsLockEnglishPunct = 0x20000;
 // ---- KmeGroup (type 2) -----------------------------------------------------------------------
 namespace kme {
 inline constexpr size_t kSize = 13888;
-inline constexpr size_t kFlags = 36;                 // u32, bits in namespace kme_flags below
-inline constexpr size_t kAutoCommitLength = 40;      // u8 候选唯一自动上屏码长
-inline constexpr size_t kEmptyTopCommitLength = 41;  // u8 空码顶屏码长
-inline constexpr size_t kEmptyClearLength = 42;      // u8 空码清屏码长
-inline constexpr size_t kShowWordCodeLength = 43;    // u8 显示码表词语码长
-inline constexpr size_t kShowNextCodeLength = 44;    // u8 显示后续编码码长
-inline constexpr size_t kQueryKey = 45;              // u8 key slot 查询输入字符, 0 none
-inline constexpr size_t kEnglishLeadKey = 46;        // u8 key slot 临时英文引导字符
-inline constexpr size_t kAuxLeadKey = 47;            // u8 key slot 临时辅码引导字符
-inline constexpr size_t kSecondaryLeadKey = 48;      // u8 key slot 临时次显引导字符
-inline constexpr size_t kExtraLeadKey = 49;          // u8 fourth lead key, no text key
-inline constexpr size_t kKeyClasses = 50;            // u8[256], indexed by key slot
+inline constexpr size_t kKeyClasses = 50;  // u8[256], indexed by key slot
 inline constexpr size_t kKeyClassCount = 256;
 inline constexpr size_t kWordRules = 306;     // WordRule[32], indexed by phrase length
 inline constexpr size_t kWordRuleSize = 256;  // up to 128 u16 terms, ended by 0
@@ -209,25 +192,10 @@ inline constexpr uint16_t kFlagF = 0x8000;  // written "F" in the text, "B" when
 // ---- SkinGroup (type 3) ----------------------------------------------------------------------
 namespace skin {
 inline constexpr size_t kSize = 732;
-inline constexpr size_t kReserved0 = 36;            // u32
-inline constexpr size_t kSkinFlags = 40;            // u32, bits in namespace skin_flags below
 inline constexpr size_t kVerticalPrefixCount = 44;  // i32, 0..16
 inline constexpr size_t kVerticalPrefixes = 48;     // wchar[5][16]
 inline constexpr size_t kVerticalPrefixChars = 5;
 inline constexpr size_t kVerticalPrefixMax = 16;
-inline constexpr size_t kReserved1 = 208;          // 4 bytes
-inline constexpr size_t kCandidateFontName = 212;  // wchar[40]
-inline constexpr size_t kFontNameChars = 40;
-inline constexpr size_t kCandidateFontSize = 292;  // u32, pixels
-inline constexpr size_t kReserved2 = 296;          // 16 bytes
-inline constexpr size_t kCodeFontName = 312;       // wchar[40]
-inline constexpr size_t kCodeFontSize = 392;       // u32, pixels
-inline constexpr size_t kReserved3 = 396;          // 12 bytes
-inline constexpr size_t kSkinName = 408;           // wchar[64]
-inline constexpr size_t kSkinName2 = 536;          // wchar[64]
-inline constexpr size_t kSkinNameChars = 64;
-inline constexpr size_t kSkinNameTextMax = 39;  // the text form reads at most 39 characters
-inline constexpr size_t kReserved4 = 664;       // 68 bytes, never written
 }  // namespace skin
 
 namespace skin_flags {
@@ -247,38 +215,15 @@ inline constexpr uint32_t kAutoVerticalWindow = 0x80000;
 // ---- SoftGroup (type 4) ----------------------------------------------------------------------
 namespace soft {
 inline constexpr size_t kSize = 7676;
-inline constexpr size_t kLangId = 36;  // u32, low 16 bits
-inline constexpr size_t kGuid = 40;    // 16 raw bytes
+inline constexpr size_t kGuid = 40;  // 16 raw bytes
 inline constexpr size_t kGuidSize = 16;
-inline constexpr size_t kDisplayName = 56;         // wchar[64]
-inline constexpr size_t kLanguageName = 184;       // wchar[64]
-inline constexpr size_t kImeName = 312;            // wchar[64]
-inline constexpr size_t kInstallFolderName = 440;  // wchar[64]
-inline constexpr size_t kDisplayVersion = 568;     // wchar[32]
-inline constexpr size_t kDisplayVersionChars = 32;
-inline constexpr size_t kReserved1 = 632;           // 128 bytes
-inline constexpr size_t kComments = 760;            // wchar[64]
-inline constexpr size_t kPublisher = 888;           // wchar[64]
-inline constexpr size_t kWebAddress = 1016;         // wchar[512]
-inline constexpr size_t kInfoAddress = 2040;        // wchar[512]
-inline constexpr size_t kUpdateInfoAddress = 3064;  // wchar[512]
-inline constexpr size_t kAddressChars = 512;
-inline constexpr size_t kContact = 4088;             // wchar[64]
-inline constexpr size_t kHelpTelephone = 4216;       // wchar[64]
-inline constexpr size_t kPostInstallCommand = 4344;  // wchar[260]
-inline constexpr size_t kUninstallCommand = 4864;    // wchar[260]
-inline constexpr size_t kCommandChars = 260;
-inline constexpr size_t kInstallFlags = 5384;   // u32
-inline constexpr size_t kShowLicence = 5388;    // u8
+inline constexpr size_t kReserved1 = 632;       // 128 bytes
 inline constexpr size_t kReserved2 = 5389;      // 71 bytes
 inline constexpr size_t kCategoryNames = 5460;  // wchar[32][32], by code-table category
 inline constexpr size_t kCategoryNameChars = 32;
 inline constexpr size_t kCategoryCount = 32;
 inline constexpr size_t kCategoryFlags = 7508;  // u32[32]
-inline constexpr size_t kBuildNumber = 7636;    // u32
-inline constexpr size_t kDataVersion = 7640;    // u32
 inline constexpr size_t kReserved3 = 7644;      // 32 bytes
-inline constexpr size_t kNameChars = 64;        // size of the wchar[64] fields
 
 inline constexpr uint32_t kInstallFlagTsf = 0x20000000;
 // Installation flags: the shortcuts the installer creates.

@@ -136,7 +136,7 @@ std::u16string FormatPunctuation(const ImeGroup& ime) {
 bool ApplyKeyRootLine(const ImeGroupWriter& ime, std::u16string_view key,
                       std::u16string_view value) {
   if (SameText(key, kUseKeyRootsKey)) {
-    ime.SetFeatureBits(layout::features::kUseKeyRoots, value.starts_with(u"是"));
+    ime.SetBits(ime_field::kFeatures, layout::features::kUseKeyRoots, value.starts_with(u"是"));
     return true;
   }
   const auto slot = EntrySlot(key);
@@ -147,8 +147,8 @@ bool ApplyKeyRootLine(const ImeGroupWriter& ime, std::u16string_view key,
 
 std::u16string FormatKeyRoots(const ImeGroup& ime) {
   SettingsTextBuilder out;
-  out.Line(ime.HasFeature(layout::features::kUseKeyRoots) ? u"使用键位字根表=是"
-                                                          : u"使用键位字根表=否");
+  out.Line(ime.Has(ime_field::kFeatures, layout::features::kUseKeyRoots) ? u"使用键位字根表=是"
+                                                                         : u"使用键位字根表=否");
   for (size_t slot = 1; slot < ime::kKeyRootCount; ++slot) {
     const std::u16string text = ime.KeyRoot(slot);
     if (!text.empty()) out.Line(KeySlotText(static_cast<uint8_t>(slot)) + u"=", text);

@@ -75,6 +75,13 @@ void SettingsTextBuilder::Spaced(std::u16string_view a, std::u16string_view b) {
   Empty();
 }
 
+void SettingsTextBuilder::Setting(std::u16string_view key, std::u16string_view value, bool spaced) {
+  text_ += key;
+  text_ += u'=';
+  Line(value);
+  if (spaced) Empty();
+}
+
 std::u16string DecimalText(unsigned value) {
   std::u16string digits;
   do {

@@ -13,8 +13,8 @@ bool SameText(std::u16string_view a, std::u16string_view b);
 
 // How a boolean key reads its value: "是" is yes; with kAllowToggle "切换" inverts the current
 // value; with kAllowShi the pinyin "shi" is yes too (only in lower case when shiLowerCaseOnly).
-// Anything else is no.
-enum BoolRule : unsigned { kBoolPlain = 0, kAllowToggle = 1, kAllowShi = 2 };
+// Anything else is no. kShiLowerCaseOnly: "shi" counts only in lower case (the skin group).
+enum BoolRule : unsigned { kBoolPlain = 0, kAllowToggle = 1, kAllowShi = 2, kShiLowerCaseOnly = 4 };
 bool ParseSettingBool(std::u16string_view value, bool current, unsigned rules,
                       bool shiLowerCaseOnly = false);
 std::u16string_view YesNo(bool on);  // "是" / "否"
@@ -36,6 +36,8 @@ class SettingsTextBuilder {
   // A line followed by an empty line.
   void Spaced(std::u16string_view text);
   void Spaced(std::u16string_view a, std::u16string_view b);
+  // "key=value", followed by an empty line when spaced.
+  void Setting(std::u16string_view key, std::u16string_view value, bool spaced);
   void Empty() { text_ += u"\r\n"; }
   const std::u16string& Text() const { return text_; }
   std::u16string Take() { return std::move(text_); }

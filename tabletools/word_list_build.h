@@ -32,9 +32,10 @@ WordListBuild BuildWordListTable(std::u16string_view text, const platform::Path&
 // "__templx_.kmg" in the temporary folder.
 platform::Path WordListTempPath();
 
-// The whole word-list build into an open table: the temporary table is built and copied over
-// it (ok false when either step fails).
-WordListBuild ReplaceWordListTable(store::CodeTable& target, std::u16string_view text);
+// The whole word-list build into an open table: the temporary table is built at tempFile,
+// copied over it and removed (ok false when either step fails).
+WordListBuild ReplaceWordListTable(store::CodeTable& target, std::u16string_view text,
+                                   const platform::Path& tempFile = WordListTempPath());
 
 // Copies a built table file over an open table, growing the open file first when the new
 // content is larger. False when the file cannot be read or the table cannot grow.

@@ -1,5 +1,5 @@
 // Skin PNG decoding lent to the engine for "readfile(" of a picture.
-#include "engine/clipboard_file_decoders.h"
+#include "engine/commands/clipboard_file_decoders.h"
 #include "ui/skin.h"
 
 namespace kal::ui {

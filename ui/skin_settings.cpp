@@ -1,6 +1,6 @@
 // The settings the skin choice reads and writes, kept in one place so that a change of their
 // home in the settings group touches only this file.
-#include "engine/clipboard_file_decoders.h"
+#include "engine/commands/clipboard_file_decoders.h"
 #include "engine/context_resources.h"
 #include "ui/skin.h"
 
@@ -8,14 +8,15 @@ namespace kal::ui {
 
 SkinNames ReadSkinNames(const settings::SkinGroup& skin) {
   if (!skin.IsBound()) return {};
-  return {skin.SkinName(), skin.SkinName2()};
+  return {skin.Text(settings::skin_field::kSkinName),
+          skin.Text(settings::skin_field::kCurrentSkinName)};
 }
 
 void WriteSkinNames(const settings::SkinGroupWriter& skin, std::u16string_view fileName) {
   if (!skin.IsBound()) return;
   const std::u16string_view name = fileName.substr(0, kSkinNameChars);
-  skin.SetSkinName(name);
-  skin.SetSkinName2(name);
+  skin.SetText(settings::skin_field::kSkinName, name);
+  skin.SetText(settings::skin_field::kCurrentSkinName, name);
 }
 
 SkinSources ContextSkinSources(const engine::InputContext& context) {

@@ -10,13 +10,6 @@
 
 namespace kal::host::win32 {
 
-namespace {
-
-// Where a dragged window was left. Kept for the process until the settings hold it.
-ui::SkinPoint g_fixedPosition;
-
-}  // namespace
-
 struct CandidateWindowHost final : ui::win32::CandidateWindowOwner {
   explicit CandidateWindowHost(ImmContext& owner) : state(owner) {}
 
@@ -25,7 +18,11 @@ struct CandidateWindowHost final : ui::win32::CandidateWindowOwner {
     DeliverNotices(state, state.imc);
   }
   void Refresh() override { ShowCandidateWindow(state); }
-  void StoreFixedPosition(ui::SkinPoint position) override { g_fixedPosition = position; }
+  void StoreFixedPosition(ui::SkinPoint position) override {
+    if (const engine::InputContext* context = state.session.Context()) {
+      ui::StoreFixedPosition(*context, position);
+    }
+  }
 
   ImmContext& state;
   ui::SkinPackage skin;
@@ -63,7 +60,7 @@ void ShowNow(ImmContext& state, const engine::InputContext& context) {
   if (state.caretBox.cx > 0 && state.caretBox.cy > 0) {
     facts.caretBox = {state.caretBox.cx, state.caretBox.cy};
   }
-  facts.storedFixed = g_fixedPosition;
+  facts.storedFixed = ui::StoredFixedPosition(context);
   host.window->Show(input, host.skin, custom ? &*custom : nullptr, facts);
 }
 

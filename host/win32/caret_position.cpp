@@ -1,6 +1,8 @@
 #include "host/win32/caret_position.h"
 
 #include <cwchar>
+#include <memory>
+#include <type_traits>
 
 #include "engine/context_resources.h"
 #include "settings/settings_layout.h"
@@ -10,6 +12,13 @@ namespace kal::host::win32 {
 namespace {
 
 constexpr int kCaretBoxExtraHeight = 8;
+
+struct FontDeleter {
+  void operator()(HFONT font) const { DeleteObject(font); }
+};
+struct ScreenDcDeleter {
+  void operator()(HDC dc) const { ReleaseDC(nullptr, dc); }
+};
 
 bool NothingToShow(const engine::InputContext& context) {
   return context.compositionLength == 0 && context.candidates.onPage == 0;
@@ -24,7 +33,8 @@ void ReadCaretPosition(ImmContext& state, const INPUTCONTEXT& context) {
     state.windowState &= ~window_state::kCandidateWindowWanted;
   }
   POINT point{};
-  if (engine::Ime(*engineContext).HasOption(settings::layout::options::kCandidateFixed)) {
+  if (engine::Ime(*engineContext)
+          .Has(settings::ime_field::kOptions, settings::layout::options::kCandidateFixed)) {
     state.caretPoint = point;
     state.windowState |= window_state::kCaretPositionKnown;
     return;
@@ -58,18 +68,16 @@ void ReadCaretBox(ImmContext& state, const INPUTCONTEXT& context) {
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfClipPrecision = CLIP_CHARACTER_PRECIS;
   font.lfQuality = PROOF_QUALITY;
-  HFONT handle = CreateFontIndirectW(&font);
-  if (!handle) return;
-  if (HDC screen = GetDC(nullptr)) {
-    HGDIOBJ previous = SelectObject(screen, handle);
-    SIZE extent{};
-    if (GetTextExtentPoint32W(screen, L"\u56FD", 1, &extent)) {
-      state.caretBox = SIZE{extent.cx, extent.cy + kCaretBoxExtraHeight};
-    }
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
+  const std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> handle(
+      CreateFontIndirectW(&font));
+  const std::unique_ptr<std::remove_pointer_t<HDC>, ScreenDcDeleter> screen(GetDC(nullptr));
+  if (!handle || !screen) return;
+  HGDIOBJ previous = SelectObject(screen.get(), handle.get());
+  SIZE extent{};
+  if (GetTextExtentPoint32W(screen.get(), L"\u56FD", 1, &extent)) {
+    state.caretBox = SIZE{extent.cx, extent.cy + kCaretBoxExtraHeight};
   }
-  DeleteObject(handle);
+  SelectObject(screen.get(), previous);
 }
 
 }  // namespace kal::host::win32

@@ -5,14 +5,21 @@
 #include <objbase.h>
 #include <olectl.h>
 
+#include "host/entry_barrier.h"
+
 STDAPI DllGetClassObject(REFCLSID, REFIID, LPVOID* object) {
   if (object) *object = nullptr;
-  return CLASS_E_CLASSNOTAVAILABLE;
+  return kal::host::GuardEntry<HRESULT>(E_OUTOFMEMORY, [] { return CLASS_E_CLASSNOTAVAILABLE; });
 }
 
 // Nothing of ours is referenced through COM yet.
 STDAPI DllCanUnloadNow() { return S_OK; }
 
-STDAPI DllRegisterServer() { return S_OK; }
+// Behind the barrier like every export, so that the bodies can grow without a second look.
+STDAPI DllRegisterServer() {
+  return kal::host::GuardEntry<HRESULT>(SELFREG_E_CLASS, [] { return S_OK; });
+}
 
-STDAPI DllUnregisterServer() { return S_OK; }
+STDAPI DllUnregisterServer() {
+  return kal::host::GuardEntry<HRESULT>(SELFREG_E_CLASS, [] { return S_OK; });
+}

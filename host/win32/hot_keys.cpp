@@ -35,7 +35,8 @@ void RegisterHotKeys(HWND window, ImmContext& state) {
   UnregisterHotKeys(window);
   const engine::InputContext* context = state.session.Context();
   if (!context || (context->modes & (engine::kModeClosed | engine::kModeDisabled))) return;
-  const bool disabled = engine::Ime(*context).HasOption(settings::layout::options::kNoComboKeys);
+  const bool disabled = engine::Ime(*context).Has(settings::ime_field::kOptions,
+                                                  settings::layout::options::kNoComboKeys);
   for (const settings::HotKey& hotKey : settings::ListHotKeys(engine::Kme(*context), disabled)) {
     // A key another program holds stays unregistered; the others still work.
     RegisterHotKey(window, hotKey.id, hotKey.modifiers, hotKey.virtualKey);

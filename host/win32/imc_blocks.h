@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/input_context.h"
-#include "platform/imm_api.h"
+#include "host/win32/imm_api.h"
 
 namespace kal::host::win32 {
 

@@ -2,7 +2,7 @@
 // locked.
 #pragma once
 
-#include "platform/imm_api.h"
+#include "host/win32/imm_api.h"
 
 namespace kal::host::win32 {
 

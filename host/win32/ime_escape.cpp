@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/context_resources.h"
+#include "host/entry_barrier.h"
 #include "host/win32/imc_lock.h"
 #include "host/win32/imm_context.h"
 
@@ -60,35 +61,38 @@ void CopyTerminated(std::u16string_view text, size_t maxUnits, void* data) {
 }  // namespace kal::host::win32
 
 extern "C" LRESULT WINAPI ImeEscape(HIMC imc, UINT subfunction, LPVOID data) {
-  using namespace kal::host::win32;
-  using kal::engine::InputContext;
-  if (!data) return 0;
-  switch (subfunction) {
-    case IME_ESC_QUERY_SUPPORT: {
-      UINT queried = 0;
-      std::memcpy(&queried, data, sizeof(queried));
-      return IsSupported(queried) ? 1 : 0;
-    }
-    case IME_ESC_MAX_KEY: {
-      const DWORD maxKey = kMaxKey;
-      std::memcpy(data, &maxKey, sizeof(maxKey));
-      return 1;
-    }
-    case IME_ESC_IME_NAME:
-      return WithEngineContext(imc, [data](const InputContext& context) -> LRESULT {
-        CopyTerminated(kal::engine::Soft(context).DisplayName(), kNameUnits, data);
+  return kal::host::GuardEntry<LRESULT>(0, [&]() -> LRESULT {
+    using namespace kal::host::win32;
+    using kal::engine::InputContext;
+    if (!data) return 0;
+    switch (subfunction) {
+      case IME_ESC_QUERY_SUPPORT: {
+        UINT queried = 0;
+        std::memcpy(&queried, data, sizeof(queried));
+        return IsSupported(queried) ? 1 : 0;
+      }
+      case IME_ESC_MAX_KEY: {
+        const DWORD maxKey = kMaxKey;
+        std::memcpy(data, &maxKey, sizeof(maxKey));
         return 1;
-      });
-    case IME_ESC_GETHELPFILENAME:
-      return WithEngineContext(imc, [data](const InputContext& context) -> LRESULT {
-        const std::u16string path =
-            std::u16string(context.installFolder) + std::u16string(kHelpFileName);
-        // A cut path would name some other file.
-        if (path.size() >= kHelpFileUnits) return 0;
-        CopyTerminated(path, kHelpFileUnits - 1, data);
-        return 1;
-      });
-    default:
-      return 0;
-  }
+      }
+      case IME_ESC_IME_NAME:
+        return WithEngineContext(imc, [data](const InputContext& context) -> LRESULT {
+          CopyTerminated(kal::engine::Soft(context).Text(kal::settings::soft_field::kDisplayName),
+                         kNameUnits, data);
+          return 1;
+        });
+      case IME_ESC_GETHELPFILENAME:
+        return WithEngineContext(imc, [data](const InputContext& context) -> LRESULT {
+          const std::u16string path =
+              std::u16string(context.installFolder) + std::u16string(kHelpFileName);
+          // A cut path would name some other file.
+          if (path.size() >= kHelpFileUnits) return 0;
+          CopyTerminated(path, kHelpFileUnits - 1, data);
+          return 1;
+        });
+      default:
+        return 0;
+    }
+  });
 }

@@ -1,5 +1,5 @@
 // The IMM32 entry points the input method does not support, and the ones with nothing to do.
-#include "platform/imm_api.h"
+#include "host/win32/imm_api.h"
 
 extern "C" {
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/context_resources.h"
+#include "host/entry_barrier.h"
 #include "host/win32/candidate_window_host.h"
 #include "host/win32/imc_blocks.h"
 #include "host/win32/imc_lock.h"
@@ -29,17 +30,9 @@ bool PrepareBlock(HIMCC& block, DWORD size, Init init) {
   return sized;
 }
 
-// A second selection without a deselection between starts afresh.
-void DropState(INPUTCONTEXT& context) {
-  if (ImmContext* stale = ImmContextOf(context)) {
-    RemoveLiveImmContext(stale);
-    SetImmContextOf(context, nullptr);
-    delete stale;
-  }
-}
-
 bool Select(HIMC imc, INPUTCONTEXT& context) {
-  DropState(context);
+  // A second selection without a deselection between starts afresh.
+  TakeImmContext(context).reset();
   if (!PrepareBlock(context.hCompStr, kCompositionBlockSize, InitCompositionBlock) ||
       !PrepareBlock(context.hCandInfo, kCandidateBlockSize, InitCandidateBlock) ||
       !PrepareBlock(context.hPrivate, kPrivateBlockSize,
@@ -50,14 +43,20 @@ bool Select(HIMC imc, INPUTCONTEXT& context) {
   std::unique_ptr<ImmContext> created = CreateImmContext();
   if (!created) return true;
   ImmContext* state = created.get();
-  if (!SetImmContextOf(context, state)) return false;
-  created.release();
-  NoteHandles(*state, imc, context);
+  // Live first: the private block names only states that the live list knows, and a failure
+  // on the way leaves neither a pointer nor a leak behind.
   AddLiveImmContext(state);
+  if (!SetImmContextOf(context, state)) {
+    RemoveLiveImmContext(state);
+    return false;
+  }
+  created.release();  // owned through the private block until Deselect takes it back
+  NoteHandles(*state, imc, context);
   LoadCandidateSkin(*state);
 
   HostSession& session = state->session;
-  if (engine::Ime(*session.Context()).HasFeature(features::kCustomInitialMode)) {
+  if (engine::Ime(*session.Context())
+          .Has(settings::ime_field::kFeatures, features::kCustomInitialMode)) {
     // The session has taken the saved modes; the context shows them.
     context.fdwConversion = session.ConversionMode();
     context.fdwSentence = session.SentenceMode();
@@ -69,9 +68,23 @@ bool Select(HIMC imc, INPUTCONTEXT& context) {
   return true;
 }
 
+// Frees the context's state on every way out of a deselection, after the application has
+// been told what closed.
+class FreedAtExit {
+ public:
+  explicit FreedAtExit(INPUTCONTEXT& context) : context_(context) {}
+  ~FreedAtExit() { TakeImmContext(context_).reset(); }
+  FreedAtExit(const FreedAtExit&) = delete;
+  FreedAtExit& operator=(const FreedAtExit&) = delete;
+
+ private:
+  INPUTCONTEXT& context_;
+};
+
 void Deselect(HIMC imc, INPUTCONTEXT& context) {
   ImmContext* state = ImmContextOf(context);
   if (!state) return;
+  const FreedAtExit freed(context);
   NoteHandles(*state, imc, context);
   HostSession& session = state->session;
   // What the user last chose is what gets saved.
@@ -81,9 +94,6 @@ void Deselect(HIMC imc, INPUTCONTEXT& context) {
   // Keeps the composition for "<last.2>", saves the state and closes the composition.
   session.Deselect();
   DeliverNotices(*state, imc);
-  RemoveLiveImmContext(state);
-  SetImmContextOf(context, nullptr);
-  delete state;
 }
 
 }  // namespace
@@ -91,14 +101,16 @@ void Deselect(HIMC imc, INPUTCONTEXT& context) {
 }  // namespace kal::host::win32
 
 extern "C" BOOL WINAPI ImeSelect(HIMC imc, BOOL select) {
-  using namespace kal::host::win32;
-  ImcLock context(imc);
-  if (!context) return FALSE;
-  if (!select) {
-    Deselect(imc, *context);
-    return TRUE;
-  }
-  // IMM32 drops an input context whose selection reports failure, so only a context without
-  // usable blocks reports it.
-  return Select(imc, *context) ? TRUE : FALSE;
+  return kal::host::GuardEntry<BOOL>(FALSE, [&]() -> BOOL {
+    using namespace kal::host::win32;
+    ImcLock context(imc);
+    if (!context) return FALSE;
+    if (!select) {
+      Deselect(imc, *context);
+      return TRUE;
+    }
+    // IMM32 drops an input context whose selection reports failure, so only a context without
+    // usable blocks reports it.
+    return Select(imc, *context) ? TRUE : FALSE;
+  });
 }

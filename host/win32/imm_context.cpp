@@ -6,6 +6,7 @@
 
 #include "host/win32/imc_blocks.h"
 #include "host/win32/imc_lock.h"
+#include "host/win32/soft_keyboard_host.h"
 #include "platform/desktop.h"
 
 namespace kal::host::win32 {
@@ -20,6 +21,23 @@ platform::Desktop& SystemDesktop() {
 
 // Contexts live on their applications' threads; a process may have several such threads.
 SRWLOCK g_liveLock = SRWLOCK_INIT;
+
+// The live list held for a scope, released on every way out (a push_back may throw).
+class LiveListWriter {
+ public:
+  LiveListWriter() { AcquireSRWLockExclusive(&g_liveLock); }
+  ~LiveListWriter() { ReleaseSRWLockExclusive(&g_liveLock); }
+  LiveListWriter(const LiveListWriter&) = delete;
+  LiveListWriter& operator=(const LiveListWriter&) = delete;
+};
+
+class LiveListReader {
+ public:
+  LiveListReader() { AcquireSRWLockShared(&g_liveLock); }
+  ~LiveListReader() { ReleaseSRWLockShared(&g_liveLock); }
+  LiveListReader(const LiveListReader&) = delete;
+  LiveListReader& operator=(const LiveListReader&) = delete;
+};
 std::vector<ImmContext*>& LiveStates() {
   static std::vector<ImmContext*> states;
   return states;
@@ -33,31 +51,27 @@ bool IsLive(ImmContext* state) {
 }  // namespace
 
 void AddLiveImmContext(ImmContext* state) {
-  AcquireSRWLockExclusive(&g_liveLock);
+  const LiveListWriter lock;
   if (!IsLive(state)) LiveStates().push_back(state);
-  ReleaseSRWLockExclusive(&g_liveLock);
 }
 
 void RemoveLiveImmContext(ImmContext* state) {
-  AcquireSRWLockExclusive(&g_liveLock);
+  const LiveListWriter lock;
   auto& states = LiveStates();
   states.erase(std::remove(states.begin(), states.end(), state), states.end());
-  ReleaseSRWLockExclusive(&g_liveLock);
 }
 
 ImmContext* FindImmContext(HIMC imc) {
   if (!imc) return nullptr;
-  ImmContext* found = nullptr;
-  AcquireSRWLockShared(&g_liveLock);
+  const LiveListReader lock;
   for (ImmContext* state : LiveStates()) {
-    if (state->imc == imc) {
-      found = state;
-      break;
-    }
+    if (state->imc == imc) return state;
   }
-  ReleaseSRWLockShared(&g_liveLock);
-  return found;
+  return nullptr;
 }
+
+ImmContext::ImmContext(const SessionSetup& setup) : session(setup) {}
+ImmContext::~ImmContext() = default;
 
 std::unique_ptr<ImmContext> CreateImmContext() {
   SessionSetup setup;
@@ -77,10 +91,17 @@ ImmContext* ImmContextOf(const INPUTCONTEXT& context) {
   ImmContext* state = nullptr;
   std::memcpy(&state, block.Bytes(), sizeof(state));
   if (!state) return nullptr;
-  AcquireSRWLockShared(&g_liveLock);
-  const bool live = IsLive(state);
-  ReleaseSRWLockShared(&g_liveLock);
-  return live ? state : nullptr;
+  const LiveListReader lock;
+  return IsLive(state) ? state : nullptr;
+}
+
+std::unique_ptr<ImmContext> TakeImmContext(INPUTCONTEXT& context) {
+  std::unique_ptr<ImmContext> owned(ImmContextOf(context));
+  if (owned) {
+    RemoveLiveImmContext(owned.get());
+    SetImmContextOf(context, nullptr);
+  }
+  return owned;
 }
 
 bool SetImmContextOf(INPUTCONTEXT& context, ImmContext* state) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/host_session.h"
-#include "platform/imm_api.h"
+#include "host/host_session.h"
+#include "host/win32/imm_api.h"
 
 namespace kal::host::win32 {
 
@@ -21,8 +21,13 @@ inline constexpr uint32_t kCompositionClosed = 0x10000000;
 inline constexpr uint32_t kKeyBeingProcessed = 0x80000000;
 }  // namespace window_state
 
+class ImmSoftKeyboard;  // host/win32/soft_keyboard_host.h
+
 struct ImmContext {
-  explicit ImmContext(const SessionSetup& setup) : session(setup) {}
+  explicit ImmContext(const SessionSetup& setup);
+  ~ImmContext();
+  ImmContext(const ImmContext&) = delete;
+  ImmContext& operator=(const ImmContext&) = delete;
 
   HostSession session;
   HIMC imc = nullptr;
@@ -37,6 +42,8 @@ struct ImmContext {
   int caretTop = 0;
   int caretHeight = 0;
   SIZE caretBox{};
+  // The soft keyboard's window, made on first use.
+  std::unique_ptr<ImmSoftKeyboard> softKeyboard;
   // The candidate window with its skin, made on first use.
   std::shared_ptr<CandidateWindowHost> candidateWindow;
 };
@@ -55,6 +62,8 @@ ImmContext* FindImmContext(HIMC imc);
 ImmContext* ImmContextOf(const INPUTCONTEXT& context);
 // Stores the pointer; false when the private block cannot take it.
 bool SetImmContextOf(INPUTCONTEXT& context, ImmContext* state);
+// Takes the live state out of the context (and out of the live list): the caller owns it.
+std::unique_ptr<ImmContext> TakeImmContext(INPUTCONTEXT& context);
 
 // Refreshes the handles at an entry point.
 void NoteHandles(ImmContext& state, HIMC imc, const INPUTCONTEXT& context);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/host_key_event.h"
+#include "host/host_key_event.h"
 
 namespace kal::host::win32 {
 

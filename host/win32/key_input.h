@@ -1,8 +1,8 @@
 // Key events as IMM32 hands them to the module, in the host session's terms.
 #pragma once
 
-#include "engine/host_key_event.h"
-#include "platform/imm_api.h"
+#include "host/host_key_event.h"
+#include "host/win32/imm_api.h"
 
 namespace kal::host::win32 {
 

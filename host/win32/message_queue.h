@@ -4,7 +4,7 @@
 // the caller's list.)
 #pragma once
 
-#include "platform/imm_api.h"
+#include "host/win32/imm_api.h"
 
 namespace kal::host::win32 {
 

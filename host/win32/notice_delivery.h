@@ -3,8 +3,8 @@
 // sequences (opening, composition update, candidate update, commit, close).
 #pragma once
 
+#include "host/win32/imm_api.h"
 #include "host/win32/imm_context.h"
-#include "platform/imm_api.h"
 
 namespace kal::host::win32 {
 

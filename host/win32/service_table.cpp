@@ -3,4 +3,10 @@
 // reads as "service absent".
 #include <windows.h>
 
-extern "C" int __cdecl KLITFGetObject(int /*type*/, void** /*out*/) { return 1; }
+#include "host/entry_barrier.h"
+
+extern "C" int __cdecl KLITFGetObject(int /*type*/, void** /*out*/) {
+  // Each table built here goes through the barrier too: a failed allocation leaves the
+  // caller's null, the "service absent" answer.
+  return kal::host::GuardEntry(1, [] { return 1; });
+}

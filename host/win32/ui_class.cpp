@@ -1,8 +1,8 @@
 #include "host/win32/ui_class.h"
 
+#include "host/win32/imm_api.h"
 #include "host/win32/module.h"
 #include "host/win32/ui_window.h"
-#include "platform/imm_api.h"
 
 namespace kal::host::win32 {
 

@@ -1,13 +1,14 @@
 #include "host/win32/ui_window.h"
 
 #include "engine/context_resources.h"
+#include "host/entry_barrier.h"
 #include "host/win32/caret_position.h"
 #include "host/win32/hot_keys.h"
 #include "host/win32/imc_lock.h"
+#include "host/win32/imm_api.h"
 #include "host/win32/imm_context.h"
 #include "host/win32/module_windows.h"
 #include "host/win32/notice_delivery.h"
-#include "platform/imm_api.h"
 #include "settings/settings_layout.h"
 
 namespace kal::host::win32 {
@@ -42,7 +43,8 @@ UiTarget FindTarget(HWND window) {
 
 bool SettingsHideStatusWindow(const ImmContext& state) {
   const engine::InputContext* context = state.session.Context();
-  return context && engine::Ime(*context).HasOption(options::kHideStatusWindow);
+  return context &&
+         engine::Ime(*context).Has(settings::ime_field::kOptions, options::kHideStatusWindow);
 }
 
 void ShowOrHideStatusWindow(ImmContext& state) {
@@ -167,56 +169,58 @@ LRESULT OnNotify(HWND window, const UiTarget& target, WPARAM notification, LPARA
 }  // namespace
 
 LRESULT CALLBACK UiWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE:
-      if (const UiTarget target = FindTarget(window)) {
-        ImcLock context(target.imc);
-        if (context) NoteHandles(*target.state, target.imc, *context);
-        CreateStatusWindow(*target.state);
-      }
-      return 0;
-    case WM_DESTROY:
-      if (const UiTarget target = FindTarget(window)) {
-        HideStatusWindow(*target.state);
-        DestroyStatusWindow(*target.state);
-        DestroySoftKeyboard(*target.state);
-        DestroyDictionaryPopup(*target.state);
-        DestroyCandidateWindow(*target.state);
-      }
-      UnregisterHotKeys(window);
-      return 0;
-    case WM_IME_SETCONTEXT:
-      if (const UiTarget target = FindTarget(window)) OnSetContext(window, target, wParam != 0);
-      return 0;
-    case WM_IME_NOTIFY:
-      if (const UiTarget target = FindTarget(window)) {
-        return OnNotify(window, target, wParam, lParam);
-      }
-      return 0;
-    case WM_IME_SELECT:
-      if (!wParam) {
+  return kal::host::GuardEntry<LRESULT>(0, [&]() -> LRESULT {
+    switch (message) {
+      case WM_CREATE:
+        if (const UiTarget target = FindTarget(window)) {
+          ImcLock context(target.imc);
+          if (context) NoteHandles(*target.state, target.imc, *context);
+          CreateStatusWindow(*target.state);
+        }
+        return 0;
+      case WM_DESTROY:
+        if (const UiTarget target = FindTarget(window)) {
+          HideStatusWindow(*target.state);
+          DestroyStatusWindow(*target.state);
+          DestroySoftKeyboard(*target.state);
+          DestroyDictionaryPopup(*target.state);
+          DestroyCandidateWindow(*target.state);
+        }
         UnregisterHotKeys(window);
-      } else if (const UiTarget target = FindTarget(window)) {
-        RegisterHotKeys(window, *target.state);
-      }
-      return 0;
-    case WM_HOTKEY:
-      if (const UiTarget target = FindTarget(window)) {
-        RunHotKey(window, *target.state, target.imc, static_cast<int>(wParam));
-      }
-      return 0;
-    case WM_IME_ENDCOMPOSITION:
-      ReleaseCapture();
-      return 1;
-    case WM_IME_STARTCOMPOSITION:
-    case WM_IME_COMPOSITION:
-    case WM_IME_CONTROL:
-    case WM_IME_COMPOSITIONFULL:
-    case WM_IME_REQUEST:
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
-  }
+        return 0;
+      case WM_IME_SETCONTEXT:
+        if (const UiTarget target = FindTarget(window)) OnSetContext(window, target, wParam != 0);
+        return 0;
+      case WM_IME_NOTIFY:
+        if (const UiTarget target = FindTarget(window)) {
+          return OnNotify(window, target, wParam, lParam);
+        }
+        return 0;
+      case WM_IME_SELECT:
+        if (!wParam) {
+          UnregisterHotKeys(window);
+        } else if (const UiTarget target = FindTarget(window)) {
+          RegisterHotKeys(window, *target.state);
+        }
+        return 0;
+      case WM_HOTKEY:
+        if (const UiTarget target = FindTarget(window)) {
+          RunHotKey(window, *target.state, target.imc, static_cast<int>(wParam));
+        }
+        return 0;
+      case WM_IME_ENDCOMPOSITION:
+        ReleaseCapture();
+        return 1;
+      case WM_IME_STARTCOMPOSITION:
+      case WM_IME_COMPOSITION:
+      case WM_IME_CONTROL:
+      case WM_IME_COMPOSITIONFULL:
+      case WM_IME_REQUEST:
+        return 0;
+      default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+  });
 }
 
 }  // namespace kal::host::win32

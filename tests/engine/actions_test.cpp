@@ -1,5 +1,6 @@
 // RunKeyAction's order and effects, the numbered window commands, the status text.
-#include "engine/soft_keyboard_state.h"
+#include "engine/keys/keys.h"
+#include "engine/modes/modes.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {
@@ -12,8 +13,10 @@ class ActionsTest : public EngineTest {
   void SetUp() override {
     WriteWords({{u"a", u"工"}, {u"a", u"式"}});
     Open();
-    Kme().SetShowNextCodeLength(0);
-    Ime().SetListOptions(Ime().View().ListOptions() & ~lo::list_options::kFrequencyMask);
+    Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
+    Ime().Set(
+        settings::ime_field::kListOptions,
+        Ime().View().Get(settings::ime_field::kListOptions) & ~lo::list_options::kFrequencyMask);
   }
   ActionResult Run(ActionCode action) {
     SetPending(0, action);
@@ -75,17 +78,17 @@ TEST_F(ActionsTest, OpenCloseSwitchesModesAndCommitsTheTypedCode) {
 }
 
 TEST_F(ActionsTest, TogglesOfTheWindowsAndTheOutputConversion) {
-  const uint32_t before = Ime().View().Options();
+  const uint32_t before = Ime().View().Get(settings::ime_field::kOptions);
   Run(kActionToggleUi);
   Run(kActionToggleCandidates);
-  EXPECT_EQ(Ime().View().Options() ^ before,
+  EXPECT_EQ(Ime().View().Get(settings::ime_field::kOptions) ^ before,
             lo::options::kHideStatusWindow | lo::options::kHideCandidateWindow);
   Run(kActionOutputSimplified);
-  EXPECT_TRUE(Ime().View().Options() & lo::options::kConvertSimplified);
+  EXPECT_TRUE(Ime().View().Get(settings::ime_field::kOptions) & lo::options::kConvertSimplified);
   Run(kActionOutputTraditional);  // traditional on switches simplified off
-  EXPECT_EQ(
-      Ime().View().Options() & (lo::options::kConvertSimplified | lo::options::kConvertTraditional),
-      lo::options::kConvertTraditional);
+  EXPECT_EQ(Ime().View().Get(settings::ime_field::kOptions) &
+                (lo::options::kConvertSimplified | lo::options::kConvertTraditional),
+            lo::options::kConvertTraditional);
 }
 
 TEST_F(ActionsTest, ConfigurationCommandsStartTheConfigProgram) {
@@ -155,13 +158,14 @@ TEST_F(ActionsTest, WindowCommands) {
   EXPECT_EQ(host.conversionChanges, 3);
 
   RunWindowCommand(C(), 8208, 2);
-  EXPECT_EQ(Ime().View().Options() & lo::options::kSchemeMask, lo::options::kSchemeAux);
+  EXPECT_EQ(Ime().View().Get(settings::ime_field::kOptions) & lo::options::kSchemeMask,
+            lo::options::kSchemeAux);
   RunWindowCommand(C(), 8209, 0);
-  EXPECT_TRUE(Ime().View().Options() & lo::options::kSearchSecondary);
+  EXPECT_TRUE(Ime().View().Get(settings::ime_field::kOptions) & lo::options::kSearchSecondary);
   RunWindowCommand(C(), 8209, 5);
-  EXPECT_EQ(
-      Ime().View().Options() & (lo::options::kSearchSecondary | lo::options::kSecondaryOnEmpty),
-      lo::options::kSecondaryOnEmpty);
+  EXPECT_EQ(Ime().View().Get(settings::ime_field::kOptions) &
+                (lo::options::kSearchSecondary | lo::options::kSecondaryOnEmpty),
+            lo::options::kSecondaryOnEmpty);
   EXPECT_FALSE(RunWindowCommand(C(), 12345).handled);
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "store/new_table.h"

@@ -1,6 +1,6 @@
 // Association after a commit (sysl.kmg) and smart association from the guide library.
 #include "tests/engine/association_fixture.h"
-#include "tests/engine/host_session_fixture.h"
+#include "tests/host/host_session_fixture.h"
 
 namespace kal::engine::test {
 namespace {
@@ -29,8 +29,9 @@ class AssociationTyping : public ::testing::Test {
   }
   void AssociateOnCommit(bool hashSeparator = false) {
     folder.EditSettings([&](const settings::Settings& s) {
-      s.WriteIme().SetOptionBits(lo::options::kAssociateOnCommit, true);
-      s.WriteIme().SetFeatureBits(lo::features::kAssociationHashSeparator, hashSeparator);
+      s.WriteIme().SetBits(settings::ime_field::kOptions, lo::options::kAssociateOnCommit, true);
+      s.WriteIme().SetBits(settings::ime_field::kFeatures, lo::features::kAssociationHashSeparator,
+                           hashSeparator);
     });
   }
 };
@@ -68,7 +69,7 @@ TEST_F(AssociationTyping, HashSeparatorAndSettingOff) {
     EXPECT_EQ(typist.Page(), "\xE5\x90\x97");  // 吗
   }
   folder.EditSettings([](const settings::Settings& s) {
-    s.WriteIme().SetOptionBits(lo::options::kAssociateOnCommit, false);
+    s.WriteIme().SetBits(settings::ime_field::kOptions, lo::options::kAssociateOnCommit, false);
   });
   host::test::Typist typist(folder);
   typist.Type("nihk ");
@@ -90,7 +91,8 @@ TEST(SmartAssociationTest, WholeTextBeforeItsLastTwoCharactersAndWeightsWrittenI
   ASSERT_TRUE(platform::WriteFileBytes(guidePath, guide));
   host::test::Typist typist(folder);
   ASSERT_TRUE(typist.Context().resources != nullptr);
-  ASSERT_TRUE(Ime(typist.Context()).Options() & lo::options::kSmartAssociation);
+  ASSERT_TRUE(Ime(typist.Context()).Get(settings::ime_field::kOptions) &
+              lo::options::kSmartAssociation);
 
   EXPECT_EQ(typist.Type("zgrm "), kZhongGuoRenMin);
   typist.Type("d");

@@ -1,4 +1,5 @@
 // ClassifyKeyChar: the outcome of every kind of character key, with and without a code.
+#include "engine/keys/keys.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {
@@ -14,13 +15,13 @@ class ClassifyTest : public EngineTest {
                 {u"d", u"在"},
                 {u"/x", u"斜"}});
     Open();
-    Kme().SetShowNextCodeLength(0);
+    Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
     SetScheme(lo::options::kSchemeMain);
-    Kme().SetQueryKeySlot(Slot(u'~'));
-    Kme().SetEnglishLeadSlot(Slot(u'`'));
-    Kme().SetAuxLeadSlot(Slot(u'['));
-    Kme().SetSecondaryLeadSlot(Slot(u'\''));
-    Kme().SetExtraLeadSlot(Slot(u'='));
+    Kme().Set(settings::kme_field::kQueryKey, Slot(u'~'));
+    Kme().Set(settings::kme_field::kEnglishLeadKey, Slot(u'`'));
+    Kme().Set(settings::kme_field::kAuxLeadKey, Slot(u'['));
+    Kme().Set(settings::kme_field::kSecondaryLeadKey, Slot(u'\''));
+    Kme().Set(settings::kme_field::kExtraLeadKey, Slot(u'='));
     Kme().SetKeyClass(Slot(u';'), lo::key_class::kCodeTerminator);
     Kme().SetKeyClass(Slot(u'/'), lo::key_class::kCommitLead);
     Kme().SetKeyClass(Slot(u'-'), lo::key_class::kCommitLead);
@@ -125,7 +126,7 @@ TEST_F(ClassifyTest, TemporaryEnglishCode) {
   EXPECT_EQ(Classify(u"`ab", u'2'), KeyClass::ActionFirst);
 
   // A digit lead takes digits as code.
-  Kme().SetEnglishLeadSlot(Slot(u'5'));
+  Kme().Set(settings::kme_field::kEnglishLeadKey, Slot(u'5'));
   EXPECT_EQ(Classify(u"5", u'3'), KeyClass::Code);
 }
 

@@ -1,4 +1,8 @@
 // Committing candidates by slot, undo and repeat, and the English-mode key test.
+#include "engine/commit/commit.h"
+
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {
@@ -9,9 +13,11 @@ class CommitTest : public EngineTest {
   void SetUp() override {
     WriteWords({{u"a", u"工"}, {u"a", u"式"}, {u"a", u"戈"}, {u"wwww", u"中华人民"}});
     Open();
-    Kme().SetShowNextCodeLength(0);
+    Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
     // Commits keep the table order: no frequency adjustment.
-    Ime().SetListOptions(Ime().View().ListOptions() & ~lo::list_options::kFrequencyMask);
+    Ime().Set(
+        settings::ime_field::kListOptions,
+        Ime().View().Get(settings::ime_field::kListOptions) & ~lo::list_options::kFrequencyMask);
   }
 };
 
@@ -148,7 +154,7 @@ TEST_F(CommitTest, EraseInjectsBackspacesAndTheMarker) {
   EXPECT_EQ(C().queued.text[0], u'.');
   ASSERT_EQ(desktop.injected.size(), 6u);
   EXPECT_EQ(desktop.CountDown(0x08), 2);
-  EXPECT_EQ(desktop.injected[4].virtualKey, kEraseMarkerKey);
+  EXPECT_EQ(desktop.injected[4].virtualKey, platform::vk::kEraseMarker);
   EXPECT_TRUE(desktop.injected[5].keyUp);
 }
 

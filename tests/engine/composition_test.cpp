@@ -1,4 +1,6 @@
 // The code buffer, its display, ordering and merging, and paging.
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {
@@ -111,10 +113,12 @@ TEST_F(CompositionTest, PagesOfFiveFiveAndTwo) {
   EXPECT_EQ(C().candidates.selection, 1);
 
   // Page size from the settings: values outside 1..10 read as 5.
-  Ime().SetListOptions((Ime().View().ListOptions() & 0x0FFFFFFF) | (10u << 28));
+  Ime().Set(settings::ime_field::kListOptions,
+            (Ime().View().Get(settings::ime_field::kListOptions) & 0x0FFFFFFF) | (10u << 28));
   SetCode(u"a");
   EXPECT_EQ(C().candidates.onPage, 10);
-  Ime().SetListOptions((Ime().View().ListOptions() & 0x0FFFFFFF) | (12u << 28));
+  Ime().Set(settings::ime_field::kListOptions,
+            (Ime().View().Get(settings::ime_field::kListOptions) & 0x0FFFFFFF) | (12u << 28));
   SetCode(u"a");
   EXPECT_EQ(C().candidates.onPage, 5);
 }
@@ -139,12 +143,12 @@ TEST_F(OrderTest, SingleCharactersFirstOrByCode) {
   Open();
   SetCode(u"ab");
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"国", u"人民", u"们", u"中"}));
-  const uint32_t plain = Ime().View().ListOptions() &
+  const uint32_t plain = Ime().View().Get(settings::ime_field::kListOptions) &
                          ~(lo::list_options::kSingleCharsFirst | lo::list_options::kSortByCode);
-  Ime().SetListOptions(plain | lo::list_options::kSingleCharsFirst);
+  Ime().Set(settings::ime_field::kListOptions, plain | lo::list_options::kSingleCharsFirst);
   SetCode(u"ab");
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"国", u"们", u"中", u"人民"}));
-  Ime().SetListOptions(plain | lo::list_options::kSortByCode);
+  Ime().Set(settings::ime_field::kListOptions, plain | lo::list_options::kSortByCode);
   SetCode(u"ab");
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"国", u"们", u"人民", u"中"}));
 }

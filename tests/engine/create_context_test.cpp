@@ -104,16 +104,18 @@ TEST_F(CreateContextTest, RegistryValuesLocateTheData) {
 TEST_F(CreateContextTest, TemporaryWordsAreClearedOnceAfterARestart) {
   // The shipped settings clear temporary words after a restart; a stored stamp of another boot
   // stands for one.
-  EditSettings([](const settings::Settings& s) { s.WriteIme().SetBootStamp(12345); });
+  EditSettings([](const settings::Settings& s) {
+    s.WriteIme().Set64(settings::ime_field::kBootStamp, 12345);
+  });
   Open();
   ASSERT_TRUE(store::AddTempEntry(*C().resources->store.temp, Records({{u"ab", u"临时"}})[0]));
   EXPECT_EQ(store::EntryCount(*C().resources->store.temp), 1u);
-  EXPECT_NE(Ime().View().BootStamp(), 12345u);
+  EXPECT_NE(Ime().View().Get64(settings::ime_field::kBootStamp), 12345u);
   context.reset();
 
   Open();  // same boot: kept
   EXPECT_EQ(store::EntryCount(*C().resources->store.temp), 1u);
-  Ime().SetBootStamp(12345);
+  Ime().Set64(settings::ime_field::kBootStamp, 12345);
   context.reset();
 
   Open();  // another boot: cleared

@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/candidate_list.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -222,13 +223,16 @@ class EngineTest : public ::testing::Test {
     return {context->lastOutput, static_cast<size_t>(context->lastOutputLength)};
   }
 
-  void SetOption(uint32_t bits, bool on) { Ime().SetOptionBits(bits, on); }
+  void SetOption(uint32_t bits, bool on) { Ime().SetBits(settings::ime_field::kOptions, bits, on); }
   // The scheme as its option bits (the shipped settings hold 主+辅).
   void SetScheme(uint32_t bits) {
-    Ime().SetOptions((Ime().View().Options() & ~lo::options::kSchemeMask) | bits);
+    Ime().Set(settings::ime_field::kOptions,
+              (Ime().View().Get(settings::ime_field::kOptions) & ~lo::options::kSchemeMask) | bits);
   }
-  void SetFeature(uint32_t bits, bool on) { Ime().SetFeatureBits(bits, on); }
-  void SetKmeFlag(uint32_t bits, bool on) { Kme().SetFlagBits(bits, on); }
+  void SetFeature(uint32_t bits, bool on) {
+    Ime().SetBits(settings::ime_field::kFeatures, bits, on);
+  }
+  void SetKmeFlag(uint32_t bits, bool on) { Kme().SetBits(settings::kme_field::kFlags, bits, on); }
   static uint8_t Slot(char16_t ch) { return *settings::KeySlotFromChar(ch); }
 };
 

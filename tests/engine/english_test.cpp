@@ -2,8 +2,11 @@
 // with its number forms, and a capital letter that starts temporary English.
 #include <filesystem>
 
+#include "engine/commit/commit.h"
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
 #include "tests/engine/association_fixture.h"
-#include "tests/engine/host_session_fixture.h"
+#include "tests/host/host_session_fixture.h"
 
 namespace kal::engine::test {
 namespace {
@@ -68,7 +71,8 @@ TEST_F(EnglishTest, KeyClasses) {
   EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::ActionFirst));
   EXPECT_EQ(C().pending.actionLow, static_cast<uint32_t>(kActionCommit));
   // A digit beyond the page keeps its own action with the commit bit, or commits with the key.
-  Ime().SetListOptions((Ime().View().ListOptions() & 0x0FFFFFFF) | (3u << 28));
+  Ime().Set(settings::ime_field::kListOptions,
+            (Ime().View().Get(settings::ime_field::kListOptions) & 0x0FFFFFFF) | (3u << 28));
   SetPending(u'7', settings::kActionPageDown);
   EXPECT_EQ(EnglishKeyClass(C()), static_cast<int>(KeyClass::ActionFirst));
   EXPECT_EQ(C().pending.actionLow,
@@ -102,7 +106,7 @@ class TemporaryEnglishTest : public EnglishTest {
  protected:
   void SetUp() override {
     EnglishTest::SetUp();
-    Kme().SetEnglishLeadSlot(Slot(u'`'));
+    Kme().Set(settings::kme_field::kEnglishLeadKey, Slot(u'`'));
   }
   // A code key after the lead, as the hosts type it (the lead makes it "action first").
   SearchOutcome TypeAfterLead(char16_t ch) {
@@ -177,7 +181,7 @@ TEST(TemporaryEnglishTypingTest, DigitsAfterTheLeadTypeANumber) {
   ASSERT_TRUE(
       platform::WriteFileBytes(folder.Path() / "engl.kmg", WordListImage({{"hello"}, {"help"}})));
   folder.EditSettings([](const settings::Settings& s) {
-    s.WriteKme().SetEnglishLeadSlot(static_cast<uint8_t>('`'));
+    s.WriteKme().Set(settings::kme_field::kEnglishLeadKey, static_cast<uint8_t>('`'));
   });
   host::test::Typist typist(folder);
   typist.Type("`12.5");
@@ -196,7 +200,7 @@ TEST(CapitalStartsEnglishTest, ACapitalLetterTypesAnEnglishWord) {
   ASSERT_TRUE(
       platform::WriteFileBytes(folder.Path() / "engl.kmg", WordListImage({{"hello"}, {"help"}})));
   folder.EditSettings([](const settings::Settings& s) {
-    s.WriteIme().SetOptionBits(lo::options::kCapitalStartsEnglish, true);
+    s.WriteIme().SetBits(settings::ime_field::kOptions, lo::options::kCapitalStartsEnglish, true);
   });
   host::test::Typist typist(folder);
   typist.Type("Hel");

@@ -2,7 +2,10 @@
 // multi-step text behind the guide position, and the special entries that replace output.
 #include <filesystem>
 
-#include "engine/guide_mode.h"
+#include "engine/commit/commit.h"
+#include "engine/keys/keys.h"
+#include "engine/lookup/lookup.h"
+#include "engine/modes/guide_mode.h"
 #include "store/search.h"
 #include "tests/engine/association_fixture.h"
 
@@ -164,7 +167,7 @@ TEST_F(GuideTest, TwoPicksCommitTheWordAndSaveItAsAUserWord) {
 }
 
 TEST_F(GuideTest, TheFirstHalfIsNeverCommittedByItself) {
-  Kme().SetAutoCommitLength(3);
+  Kme().Set(settings::kme_field::kAutoCommitLength, 3);
   SetCode(u"abc");
   ASSERT_EQ(C().guide.mode, 1);
   ASSERT_EQ(C().cursor, 2);
@@ -303,7 +306,7 @@ TEST_F(GuideTest, ASpecialEntryNeverErasesMoreThanTheLastOutput) {
   C().candidates.entries[0].kind = kKindGuideSpecial;
   EXPECT_EQ(CommitCandidate(C(), 1, false, true).result, CommitResult::Swallowed);
   EXPECT_EQ(desktop.CountDown(0x08), 1);
-  EXPECT_EQ(desktop.CountDown(kEraseMarkerKey), 1);
+  EXPECT_EQ(desktop.CountDown(platform::vk::kEraseMarker), 1);
   EXPECT_TRUE(C().erasePending);
   EXPECT_EQ(LastOutput(), u"中国");
   EXPECT_EQ(C().codeLength, 0);

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/learning.h"
+#include "engine/commit/commit.h"
+#include "engine/learning/learning.h"
 #include "store/search.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -95,8 +96,8 @@ class LearningTest : public EngineTest {
   }
 
   void SetFrequencyMode(uint32_t mode) {
-    const uint32_t list = Ime().View().ListOptions();
-    Ime().SetListOptions((list & ~lo::list_options::kFrequencyMask) | mode);
+    const uint32_t list = Ime().View().Get(settings::ime_field::kListOptions);
+    Ime().Set(settings::ime_field::kListOptions, (list & ~lo::list_options::kFrequencyMask) | mode);
   }
 
   store::CodeTable& MainKmg() { return *C().resources->store.main; }

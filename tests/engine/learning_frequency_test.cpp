@@ -2,6 +2,8 @@
 // and priorities separate, and "第n候选调频".
 #include <map>
 
+#include "engine/commit/commit.h"
+#include "engine/keys/keys.h"
 #include "tests/engine/association_fixture.h"
 #include "tests/engine/learning_fixture.h"
 
@@ -86,7 +88,7 @@ TEST_F(FrequencyTest, PinnedAndUnpinnedNeverShareAGroup) {
               {Order(u"ab", 3000), u"丁"},
               {Order(u"ab", 1000), u"戊"}});
   OpenLearning();
-  Kme().SetShowNextCodeLength(1);
+  Kme().Set(settings::kme_field::kShowNextCodeLength, 1);
   SetFrequencyMode(1);
   SetCode(u"ab");
   ASSERT_EQ(Page(), (std::vector<std::u16string>{u"甲", u"乙", u"丙", u"丁", u"戊"}));
@@ -194,7 +196,7 @@ TEST_F(FrequencyTest, SmartAssociationWordsLearn) {
           {{"中国人民", {{u"dh", "代表", 0x01000000 | 20}, {u"dh", "大会", 0x01000000 | 10}}}})));
   OpenLearning();
   SetFrequencyMode(1);
-  ASSERT_TRUE(Ime().View().HasOption(lo::options::kSmartAssociation));
+  ASSERT_TRUE(Ime().View().Has(settings::ime_field::kOptions, lo::options::kSmartAssociation));
   SetOption(lo::options::kTempWords, false);  // 大会 + 中国人民 would be offered as well
   CommitSlot(u"zgrm", 1);
   SetCode(u"d");
@@ -209,7 +211,8 @@ TEST_F(FrequencyTest, SmartAssociationWordsLearn) {
 TEST_F(FrequencyTest, RaiseToTopAndDeleteAreRefusedInTemporaryEnglish) {
   OpenGroup({5000, 3000});
   SetCode(u"ab");
-  Kme().SetEnglishLeadSlot(Slot(u'a'));  // the code now starts with the lead key
+  Kme().Set(settings::kme_field::kEnglishLeadKey,
+            Slot(u'a'));  // the code now starts with the lead key
   EXPECT_FALSE(RaiseToTop(C(), 2));
   EXPECT_FALSE(DeleteCandidate(C(), 2));
   EXPECT_EQ(Orders(2), (std::vector<uint32_t>{5000, 3000}));

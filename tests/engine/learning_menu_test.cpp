@@ -1,7 +1,8 @@
 // The candidate menu at and inside group edges, the order field at its limits, pinning,
 // reclassifying, deleting, the entry-information box, the web dictionary, and the online delete
 // dialog.
-#include "engine/candidate_menu.h"
+#include "engine/keys/keys.h"
+#include "engine/learning/candidate_menu.h"
 #include "tests/engine/learning_fixture.h"
 
 namespace kal::engine::test {
@@ -218,7 +219,8 @@ TEST_F(MenuTest, WebDictionaryOpensTheEncodedAddress) {
   EXPECT_FALSE(answering.shellCalls[0].hidden);
 
   // The input method's own web site hosts it when one is set.
-  SettingsOf(C()).WriteSoft().SetWebAddress(u"https://www.example.org/ime/");
+  SettingsOf(C()).WriteSoft().SetText(settings::soft_field::kWebAddress,
+                                      u"https://www.example.org/ime/");
   CandidateMenuCommand(C(), kMenuWebDictionary, 1);
   ASSERT_EQ(answering.shellCalls.size(), 2u);
   EXPECT_EQ(answering.shellCalls[1].file,

@@ -1,7 +1,8 @@
 // Temporary words built from consecutive commits (readings from danzi.kmi, the word-building
 // rules, the 12-character limit), saving them as user words, and the commit history with its
 // code grid, kept across a restart of the engine.
-#include "engine/commit_history.h"
+#include "engine/commit/commit.h"
+#include "engine/commit/commit_history.h"
 #include "tests/engine/learning_fixture.h"
 
 namespace kal::engine::test {

@@ -1,4 +1,4 @@
-#include "engine/number_forms.h"
+#include "engine/text/number_forms.h"
 
 #include <gtest/gtest.h>
 

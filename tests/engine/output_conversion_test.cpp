@@ -1,7 +1,7 @@
 // Simplified/traditional output through the host session: whole words, several forms filling
 // several slots and pages, per-character conversion, and the converted text reaching the
 // application.
-#include "engine/output_conversion.h"
+#include "engine/lookup/output_conversion.h"
 
 #include "tests/engine/punctuation_typing.h"
 

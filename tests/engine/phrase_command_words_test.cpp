@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/command_words.h"
+#include "engine/commands/command_words.h"
 #include "platform/text.h"
 
 namespace kal::engine {

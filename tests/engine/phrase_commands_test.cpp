@@ -1,11 +1,12 @@
 // Phrase commands through the engine: what the page shows, what choosing a slot commits, and the
 // effects of the command words on the desktop, the live settings and the modes.
-#include "engine/phrase_commands.h"
+#include "engine/commands/phrase_commands.h"
 
 #include <cstdlib>
 
-#include "engine/phrase_clock.h"
-#include "engine/soft_keyboard_state.h"
+#include "engine/commands/phrase_clock.h"
+#include "engine/commit/commit.h"
+#include "engine/modes/modes.h"
 #include "settings/settings_layout.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -59,8 +60,10 @@ class PhraseCommandTest : public EngineTest {
     options.host = &host;
     context = CreateInputContextAt(Location(), options);
     ASSERT_NE(context, nullptr);
-    Kme().SetShowNextCodeLength(0);
-    Ime().SetListOptions(Ime().View().ListOptions() & ~lo::list_options::kFrequencyMask);
+    Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
+    Ime().Set(
+        settings::ime_field::kListOptions,
+        Ime().View().Get(settings::ime_field::kListOptions) & ~lo::list_options::kFrequencyMask);
     SetFeature(features::kCommandShortcut, true);
   }
   void TearDown() override { SetMacroTime(std::nullopt); }
@@ -198,11 +201,11 @@ TEST_F(PhraseCommandTest, NewKeySearchesTheTextBeforeIt) {
 
 TEST_F(PhraseCommandTest, SetChangesTheLiveSettings) {
   RunOutput(u"set([-IME设置-],候选列表显示个数=3)");
-  EXPECT_EQ(Ime().View().CandidateDisplayCount(), 3u);
+  EXPECT_EQ(Ime().View().Get(settings::ime_field::kDisplayCount), 3u);
   RunOutput(u"set(\"[-KME设置-]\",\"显示后续编码码长\"=\"2\")");
-  EXPECT_EQ(Kme().View().ShowNextCodeLength(), 2);
+  EXPECT_EQ(Kme().View().Get(settings::kme_field::kShowNextCodeLength), 2);
   RunOutput(u"set([-IME设置-],是否开启命令直通车=否)");
-  EXPECT_FALSE(Ime().View().Features() & features::kCommandShortcut);
+  EXPECT_FALSE(Ime().View().Get(settings::ime_field::kFeatures) & features::kCommandShortcut);
   EXPECT_TRUE(clip.shellCalls.empty());
 }
 
@@ -210,8 +213,8 @@ TEST_F(PhraseCommandTest, SetStartsTheInstallerWhenTheStyleChanges) {
   const std::u16string installer = Program() + u"installer.exe";
   const std::u16string guid(kImeGuidText);
   SetFeature(features::kHasTsf, true);
-  Ime().SetOptionBits(options::kTsfEmbedCode | options::kTsfEmbedFirst | options::kTsfClassic,
-                      false);
+  Ime().SetBits(settings::ime_field::kOptions,
+                options::kTsfEmbedCode | options::kTsfEmbedFirst | options::kTsfClassic, false);
   RunOutput(u"set([-IME设置-],编码窗口样式=TSF-嵌入编码)");
   ASSERT_EQ(clip.shellCalls.size(), 1u);
   EXPECT_EQ(clip.shellCalls[0].file, installer);
@@ -219,7 +222,8 @@ TEST_F(PhraseCommandTest, SetStartsTheInstallerWhenTheStyleChanges) {
   EXPECT_TRUE(clip.shellCalls[0].hidden);
   // A change between two TSF styles counts too.
   RunOutput(u"set([-IME设置-],编码窗口样式=TSF-传统样式)");
-  EXPECT_EQ(Ime().View().Options() & options::kTsfClassic, options::kTsfClassic);
+  EXPECT_EQ(Ime().View().Get(settings::ime_field::kOptions) & options::kTsfClassic,
+            options::kTsfClassic);
   ASSERT_EQ(clip.shellCalls.size(), 2u);
   EXPECT_EQ(clip.shellCalls[1].parameters, u"/EMMODE=1 /GUID=" + guid);
   // Setting the same style again changes nothing.
@@ -237,7 +241,7 @@ TEST_F(PhraseCommandTest, ConvertChangesTheModes) {
     uint32_t options;  // expected conversion option bits
   };
   const uint32_t both = options::kConvertTraditional | options::kConvertSimplified;
-  Ime().SetOptionBits(both, false);
+  Ime().SetBits(settings::ime_field::kOptions, both, false);
   C().modes &= ~(kModeFullWidth | kModeEnglishPunctuation);
   const Row rows[] = {
       {u"convert(中英文标点,英文)", kModeEnglishPunctuation, 0},
@@ -264,7 +268,7 @@ TEST_F(PhraseCommandTest, ConvertChangesTheModes) {
     EXPECT_TRUE(RunCommand(C()));
     EXPECT_EQ(C().modes & (kModeFullWidth | kModeEnglishPunctuation), row.modes);
     EXPECT_EQ(C().modes & ~(kModeFullWidth | kModeEnglishPunctuation), modes);
-    EXPECT_EQ(Ime().View().Options() & both, row.options);
+    EXPECT_EQ(Ime().View().Get(settings::ime_field::kOptions) & both, row.options);
     EXPECT_EQ(host.conversionChanges, before + 1);
   }
 }

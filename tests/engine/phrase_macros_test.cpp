@@ -1,13 +1,13 @@
 // Escapes, macros, Chinese numerals and calendar offsets of phrase commands, with a fixed clock.
-#include "engine/phrase_macros.h"
+#include "engine/commands/phrase_macros.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/calendar_arithmetic.h"
-#include "engine/chinese_numerals.h"
-#include "engine/phrase_clock.h"
+#include "engine/commands/phrase_clock.h"
+#include "engine/text/calendar_arithmetic.h"
+#include "engine/text/chinese_numerals.h"
 #include "platform/text.h"
 
 namespace kal::engine {

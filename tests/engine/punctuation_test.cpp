@@ -1,7 +1,7 @@
 // Punctuation typed through the host session: the table's kinds, nested angle quotes,
 // alternating pairs and their reset, smart punctuation and English forms after digits, full
 // width, the caret inside bracket pairs, and Caps Lock as the punctuation switch.
-#include "engine/full_width.h"
+#include "engine/text/full_width.h"
 #include "settings/field_access.h"
 #include "tests/engine/punctuation_typing.h"
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/candidate_list.h"
 #include "engine/context_resources.h"
-#include "engine/host_simulation.h"
 #include "engine/input_context.h"
+#include "engine/lookup/lookup.h"
+#include "host/sim/host_simulation.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "settings/default_settings.h"

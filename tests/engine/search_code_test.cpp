@@ -2,7 +2,9 @@
 // code; admission by scheme and scope; the prefix tests.
 #include <cstring>
 
-#include "engine/candidate_search.h"
+#include "engine/commit/commit.h"
+#include "engine/keys/keys.h"
+#include "engine/lookup/candidate_search.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {
@@ -17,7 +19,7 @@ class SearchCodeTest : public EngineTest {};
 TEST_F(SearchCodeTest, FollowingCodesListExactFirstWithHints) {
   WriteWords({{u"a", u"工"}, {u"aa", u"式"}, {u"abcd", u"节"}, {u"ab", u"戈"}, {u"b", u"子"}});
   Open();
-  Kme().SetShowNextCodeLength(1);
+  Kme().Set(settings::kme_field::kShowNextCodeLength, 1);
   EXPECT_EQ(SetCode(u"a"), SearchOutcome::Normal);
   // Exact (127) first, then the following codes (31) in table order.
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"工", u"式", u"戈", u"节"}));
@@ -28,7 +30,7 @@ TEST_F(SearchCodeTest, FollowingCodesListExactFirstWithHints) {
   EXPECT_EQ(Hint(4), u"bc");
 
   // Below the length the codes must match exactly.
-  Kme().SetShowNextCodeLength(2);
+  Kme().Set(settings::kme_field::kShowNextCodeLength, 2);
   SetCode(u"a");
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"工"}));
 }
@@ -55,8 +57,8 @@ TEST_F(SearchCodeTest, PinnedEntryOutranksExactMatches) {
 TEST_F(SearchCodeTest, ShortCodesHideWordsButNotPhraseCommands) {
   WriteWords({{u"ab", u"中国"}, {u"ab", u"戈"}, {u"ab", u"$klcmd(日期,x)"}, {u"abc", u"中华"}});
   Open();
-  Kme().SetShowWordCodeLength(3);
-  Kme().SetShowNextCodeLength(0);
+  Kme().Set(settings::kme_field::kShowWordCodeLength, 3);
+  Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
   SetCode(u"ab");
   EXPECT_EQ(AllWords(), (std::vector<std::u16string>{u"$klcmd(日期,x)", u"戈"}));
   SetCode(u"abc");
@@ -91,8 +93,8 @@ class WildcardTest : public SearchCodeTest {
                 {u"bb", u"了"},
                 {u"zz", u"咋"}});
     Open();
-    Kme().SetQueryKeySlot(Slot(u'z'));
-    Kme().SetShowNextCodeLength(0);
+    Kme().Set(settings::kme_field::kQueryKey, Slot(u'z'));
+    Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
   }
 };
 
@@ -125,8 +127,8 @@ TEST_F(WildcardTest, WildcardInsideTheCodeKeepsTheBytesBeforeIt) {
 }
 
 TEST_F(WildcardTest, SearchNeverWritesTheSharedSettings) {
-  Kme().SetAuxLeadSlot(Slot(u';'));
-  Kme().SetSecondaryLeadSlot(Slot(u'\''));
+  Kme().Set(settings::kme_field::kAuxLeadKey, Slot(u';'));
+  Kme().Set(settings::kme_field::kSecondaryLeadKey, Slot(u'\''));
   const store::CodeTable& config = *C().resources->store.config;
   const std::vector<uint8_t> before(config.view, config.view + config.size);
   SetCode(u"zb");
@@ -144,9 +146,9 @@ class LeadKeyTest : public SearchCodeTest {
                RecordWithFlags(u"a", u"式", Category(kCategorySecondary)),
                RecordWithFlags(u"a", u"用", Category(kCategoryUser))});
     Open();
-    Kme().SetAuxLeadSlot(Slot(u';'));
-    Kme().SetSecondaryLeadSlot(Slot(u'\''));
-    Kme().SetShowNextCodeLength(0);
+    Kme().Set(settings::kme_field::kAuxLeadKey, Slot(u';'));
+    Kme().Set(settings::kme_field::kSecondaryLeadKey, Slot(u'\''));
+    Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
     SetScheme(lo::options::kSchemeMain);
   }
 };
@@ -165,7 +167,7 @@ TEST_F(SearchCodeTest, SecondaryTableFallbackWhenNothingElseMatched) {
   WriteData({RecordWithFlags(u"a", u"工", Category(store::kCategorySystem)),
              RecordWithFlags(u"b", u"式", Category(kCategorySecondary))});
   Open();
-  Kme().SetShowNextCodeLength(0);
+  Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
   SetCode(u"b");
   EXPECT_EQ(C().candidates.count, 0);
   SetOption(lo::options::kSecondaryOnEmpty, true);
@@ -215,7 +217,7 @@ TEST_F(SearchCodeTest, SchemeActionsChangeWhatIsAdmitted) {
              RecordWithFlags(u"a", u"戈", Category(kCategoryAuxiliary)),
              RecordWithFlags(u"a", u"式", Category(kCategorySecondary))});
   Open();
-  Kme().SetShowNextCodeLength(0);
+  Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
   SetScheme(lo::options::kSchemeMain);
   SetCode(u"a");
   EXPECT_EQ(AllWords(), (std::vector<std::u16string>{u"工"}));
@@ -313,7 +315,7 @@ TEST_F(SearchCodeTest, TemporaryWordsAreSearchedBeside) {
 TEST_F(SearchCodeTest, RepeatQueryOffersTheLastOutput) {
   WriteWords({{u"a", u"工"}});
   Open();
-  Kme().SetQueryKeySlot(Slot(u'z'));
+  Kme().Set(settings::kme_field::kQueryKey, Slot(u'z'));
   SetKmeFlag(lo::kme_flags::kQueryKeyRepeats, true);
   SetCode(u"a");
   CommitCandidate(C(), 1, false, true);

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/mapped_file.h"
+#include "platform/module.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "tests/support/temp_dir.h"
@@ -25,6 +26,22 @@ TEST(Text, RoundTripsAndReplacesInvalid) {
   EXPECT_EQ(Utf8ToUtf16("\xE4\xBD"), u"\uFFFD\uFFFD");  // truncated sequence
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));            // encoded surrogate
   EXPECT_TRUE(IsValidUtf8("plain \xE4\xBD\xA0"));
+}
+
+TEST(LoadedModule, FindsExportsAndIsEmptyForMissingOrForeignFiles) {
+  const LoadedModule math(Path("libm.so.6"));
+  ASSERT_TRUE(math.Loaded());
+  EXPECT_NE(math.Find("cos"), nullptr);
+  EXPECT_EQ(math.Find("kal_no_such_export"), nullptr);
+
+  test::TempDir dir;
+  const LoadedModule missing(dir / "none.so");
+  EXPECT_FALSE(missing.Loaded());
+  EXPECT_EQ(missing.Find("cos"), nullptr);
+  // A Windows library, as the document plug-in is, never loads here.
+  const Path foreign = dir / "lexhook.dll";
+  ASSERT_TRUE(WriteFileBytes(foreign, std::vector<uint8_t>{'M', 'Z', 0x90, 0}));
+  EXPECT_FALSE(LoadedModule(foreign).Loaded());
 }
 
 TEST(MappedFile, GrowKeepsDataAndZeroFillsAndOthersSeeWrites) {

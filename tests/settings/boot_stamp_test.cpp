@@ -9,7 +9,9 @@ namespace {
 
 class BootStampTest : public ::testing::Test {
  protected:
-  void SetUp() override { writer.SetOptions(layout::options::kTempWordsClearOnReboot); }
+  void SetUp() override {
+    writer.Set(ime_field::kOptions, layout::options::kTempWordsClearOnReboot);
+  }
 
   // One start of an engine instance at wall time `now` with the machine up for `uptimeMs`.
   bool Start(int64_t now, uint64_t uptimeMs, bool tableOpen = true) {
@@ -28,7 +30,7 @@ class BootStampTest : public ::testing::Test {
 TEST_F(BootStampTest, ClearsOncePerBoot) {
   const int64_t boot = 1'700'000'000;
   EXPECT_TRUE(Start(boot + 60, 60'000));  // first start after the shipped stamp 0
-  EXPECT_EQ(writer.View().BootStamp(), static_cast<uint64_t>(boot));
+  EXPECT_EQ(writer.View().Get64(ime_field::kBootStamp), static_cast<uint64_t>(boot));
   // Later starts in the same boot, with jitter of a second either way and a 64-bit uptime far
   // beyond 49.7 days.
   EXPECT_FALSE(Start(boot + 3600, 3'600'999));
@@ -37,7 +39,7 @@ TEST_F(BootStampTest, ClearsOncePerBoot) {
   // The clock was set forward by a minute while the machine ran.
   EXPECT_FALSE(Start(boot + 7260, 7'200'000));
   EXPECT_EQ(clears, 1);
-  EXPECT_EQ(writer.View().BootStamp(), static_cast<uint64_t>(boot));
+  EXPECT_EQ(writer.View().Get64(ime_field::kBootStamp), static_cast<uint64_t>(boot));
   // The next boot clears once again.
   const int64_t reboot = boot + 86'400;
   EXPECT_TRUE(Start(reboot + 30, 30'000));
@@ -47,16 +49,16 @@ TEST_F(BootStampTest, ClearsOncePerBoot) {
 
 TEST_F(BootStampTest, NothingHappensWithoutOptionOrTable) {
   EXPECT_FALSE(Start(1'700'000'000, 1000, /*tableOpen=*/false));
-  writer.SetOptions(0);
+  writer.Set(ime_field::kOptions, 0);
   EXPECT_FALSE(Start(1'700'000'000, 1000));
   EXPECT_EQ(clears, 0);
-  EXPECT_EQ(writer.View().BootStamp(), 0u);
+  EXPECT_EQ(writer.View().Get64(ime_field::kBootStamp), 0u);
 }
 
 TEST_F(BootStampTest, FailedClearKeepsTheOldStamp) {
   clearSucceeds = false;
   EXPECT_FALSE(Start(1'700'000'000, 1000));
-  EXPECT_EQ(writer.View().BootStamp(), 0u);
+  EXPECT_EQ(writer.View().Get64(ime_field::kBootStamp), 0u);
   clearSucceeds = true;
   EXPECT_TRUE(Start(1'700'000'010, 11'000));  // tried again on the next start
 }

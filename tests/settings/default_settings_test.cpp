@@ -73,7 +73,9 @@ TEST_F(DefaultSettingsTest, ImeGroupValues) {
   EXPECT_EQ(U32(file, kIme + 36), 0x04F18205u);
   EXPECT_EQ(U32(file, kIme + 40), 0x000003FFu);
   EXPECT_EQ(U32(file, kIme + 44), 0x50000001u);
-  EXPECT_EQ(U32(file, kIme + 48), 0x0000512Cu);
+  // The documented 0x512C plus the association capability 0x2000: the default data ships
+  // sysl.kmg, and without the bit association could never be turned on.
+  EXPECT_EQ(U32(file, kIme + 48), 0x0000712Cu);
   EXPECT_EQ(U32(file, kIme + 52), 0u);
   EXPECT_EQ(U32(file, kIme + 56), 0x00000401u);
   EXPECT_EQ(U32(file, kIme + 16444), 0u);
@@ -111,7 +113,7 @@ TEST_F(DefaultSettingsTest, ImeGroupValues) {
   for (size_t i = 8252; i < 16444; ++i) ASSERT_EQ(file[kIme + i], 0) << i;
 
   const ImeGroup ime = BindSettings(file)->Ime();
-  EXPECT_EQ(ime.CandidateDisplayCount(), 5u);
+  EXPECT_EQ(ime.Get(ime_field::kDisplayCount), 5u);
   EXPECT_EQ(ime.Punct('"').second, u"”");
 }
 
@@ -201,8 +203,8 @@ TEST_F(DefaultSettingsTest, SoftGroupIdentity) {
   }
   const SoftGroup soft = BindSettings(file)->Soft();
   EXPECT_EQ(FormatGuidText(soft.Guid()), u"{3C7A1F52-9B64-4E0D-A815-62F0C4D9B7E3}");
-  EXPECT_EQ(soft.ImeName(), u"kalIME");
-  EXPECT_FALSE(soft.DisplayName().empty());
+  EXPECT_EQ(soft.Text(soft_field::kImeName), u"kalIME");
+  EXPECT_FALSE(soft.Text(soft_field::kDisplayName).empty());
 }
 
 TEST_F(DefaultSettingsTest, WrittenFileEqualsBuiltBytes) {

@@ -117,10 +117,11 @@ TEST_F(RegistryTest, WrittenValuesAreFoundTheSameWay) {
   std::vector<uint8_t> shipped = BuildDefaultContainer();
   const auto settings = BindSettings(shipped);
   ASSERT_TRUE(settings);
-  settings->WriteSoft().SetUpdateInfoAddress(std::u16string(300, u'u'));
+  settings->WriteSoft().SetText(soft_field::kUpdateInfoAddress, std::u16string(300, u'u'));
   ASSERT_TRUE(WriteSoftGroupValues(kGuid, settings->Soft()));
   constexpr auto root = platform::RegistryRoot::LocalMachine;
-  EXPECT_EQ(platform::RegReadString(root, kKey, u"DisplayName"), settings->Soft().DisplayName());
+  EXPECT_EQ(platform::RegReadString(root, kKey, u"DisplayName"),
+            settings->Soft().Text(soft_field::kDisplayName));
   EXPECT_EQ(platform::RegReadString(root, kKey, u"URLUpdateInfo")->size(), 260u);
   EXPECT_EQ(platform::RegReadDword(root, kKey, u"LANGID"), 2052u);
   EXPECT_TRUE(platform::RegReadString(root, kKey, u"UnstallCommand"));

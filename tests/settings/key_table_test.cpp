@@ -162,6 +162,8 @@ TEST_F(KeyTableTest, ShippedScheme) {
       {u" ", WithActionIndex(kActionCommit, kCommitFirst)},
       {u"[", kActionPageUp},
       {u"]", kActionPageDown},
+      {u"键Home", kActionCaretHome},
+      {u"键End", kActionCaretEnd},  // its own row: the end of the code, not its start
       {u"0", WithActionIndex(kActionCommit, 10)},
       {u"'", WithActionIndex(kActionCommit, 3)},
       {u"键右Shift", kActionImeToggle},

@@ -50,8 +50,8 @@ TEST(SettingsContainerTest, BindsGroupsByNameInAnyOrderAndCase) {
   EXPECT_EQ(settings->Skin().Data()[36], 3);
   EXPECT_EQ(settings->Kme().Data()[36], 4);
   // A writer changes the shared bytes that every view reads.
-  settings->WriteIme().SetOptions(0x1234);
-  EXPECT_EQ(settings->Ime().Options(), 0x1234u);
+  settings->WriteIme().Set(ime_field::kOptions, 0x1234);
+  EXPECT_EQ(settings->Ime().Get(ime_field::kOptions), 0x1234u);
   EXPECT_EQ(LoadU32(settings->Ime().Data(), 36), 0x1234u);
 }
 
@@ -137,8 +137,8 @@ TEST(SettingsContainerTest, BindsTheMappedFileSharedBetweenOpeners) {
   const auto a = BindSettings(*first);
   const auto b = BindSettings(*second);
   ASSERT_TRUE(a && b);
-  a->WriteKme().SetAutoCommitLength(4);
-  EXPECT_EQ(b->Kme().AutoCommitLength(), 4);  // one live copy for every opener
+  a->WriteKme().Set(kme_field::kAutoCommitLength, 4);
+  EXPECT_EQ(b->Kme().Get(kme_field::kAutoCommitLength), 4);  // one live copy for every opener
   store::CloseTable(*first);
   store::CloseTable(*second);
   EXPECT_EQ(platform::ReadFileBytes(dir / "config.ksc")->at(22024 + 40), 4);

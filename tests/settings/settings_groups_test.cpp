@@ -19,9 +19,9 @@ TEST(ImeGroupTest, DisplayCountOutsideOneToTenReadsAsFive) {
     uint32_t read;
   } cases[] = {{0, 5}, {1, 1}, {7, 7}, {10, 10}, {11, 5}, {12, 5}, {15, 5}};
   for (const auto& c : cases) {
-    writer.SetListOptions((c.stored << 28) | 0x2);
-    EXPECT_EQ(ime.CandidateDisplayCount(), c.read) << c.stored;
-    EXPECT_EQ(ime.FrequencyMode(), 2u);
+    writer.Set(ime_field::kListOptions, (c.stored << 28) | 0x2);
+    EXPECT_EQ(ime.Get(ime_field::kDisplayCount), c.read) << c.stored;
+    EXPECT_EQ(ime.Get(ime_field::kFrequencyMode), 2u);
   }
 }
 
@@ -57,12 +57,12 @@ TEST(GroupCountsTest, CountsFromTheSharedFileAreClamped) {
 TEST(GroupFieldsTest, WritersStoreOneFieldInPlace) {
   std::vector<uint8_t> bytes(layout::ime::kSize, 0xAB);
   const ImeGroupWriter writer(bytes.data());
-  writer.SetBootStamp(0x0102030405060708ull);
+  writer.Set64(ime_field::kBootStamp, 0x0102030405060708ull);
   EXPECT_EQ(bytes[21859], 0xAB);
   EXPECT_EQ(bytes[21860], 0x08);
   EXPECT_EQ(bytes[21867], 0x01);
   EXPECT_EQ(bytes[21868], 0xAB);
-  EXPECT_EQ(writer.View().BootStamp(), 0x0102030405060708ull);
+  EXPECT_EQ(writer.View().Get64(ime_field::kBootStamp), 0x0102030405060708ull);
 
   // A text longer than its field is cut so that the terminator fits; the next entry is intact.
   writer.SetPunctText(',', layout::ime::kPunctSingle, std::u16string(40, u'x'));
@@ -89,7 +89,7 @@ TEST(GroupFieldsTest, WritersStoreOneFieldInPlace) {
 TEST(GroupFieldsTest, UnterminatedTextsStayInsideTheirField) {
   std::vector<uint8_t> bytes(layout::skin::kSize, 0x41);  // every unit U+4141, no terminator
   const SkinGroup skin(bytes.data());
-  EXPECT_EQ(skin.SkinName().size(), 63u);
+  EXPECT_EQ(skin.Text(skin_field::kSkinName).size(), 63u);
   EXPECT_EQ(skin.VerticalPrefix(15).size(), 4u);
   EXPECT_EQ(skin.VerticalPrefix(16), u"");
 }
@@ -97,8 +97,8 @@ TEST(GroupFieldsTest, UnterminatedTextsStayInsideTheirField) {
 TEST(GroupFieldsTest, SearchOverridesNeverTouchTheSharedBytes) {
   std::vector<uint8_t> ime(layout::ime::kSize, 0), kme(layout::kme::kSize, 0);
   const uint32_t options = layout::options::kSchemeMain | layout::options::kSchemeAux;
-  ImeGroupWriter(ime.data()).SetOptions(options);
-  KmeGroupWriter(kme.data()).SetQueryKeySlot('z');
+  ImeGroupWriter(ime.data()).Set(ime_field::kOptions, options);
+  KmeGroupWriter(kme.data()).Set(kme_field::kQueryKey, 'z');
   const std::vector<uint8_t> imeBefore = ime, kmeBefore = kme;
 
   SearchOverrides overrides;
@@ -106,7 +106,7 @@ TEST(GroupFieldsTest, SearchOverridesNeverTouchTheSharedBytes) {
   overrides.schemeBits = layout::options::kSchemeAux;
   overrides.searchSecondary = true;
   EXPECT_EQ(KmeGroup(kme.data()).QueryKeySlot(overrides), 0);
-  EXPECT_EQ(KmeGroup(kme.data()).QueryKeySlot(), 'z');
+  EXPECT_EQ(KmeGroup(kme.data()).Get(kme_field::kQueryKey), 'z');
   EXPECT_EQ(ImeGroup(ime.data()).SchemeBits(overrides), layout::options::kSchemeAux);
   EXPECT_EQ(ImeGroup(ime.data()).SchemeBits(), options);
   EXPECT_TRUE(ImeGroup(ime.data()).SearchesSecondary(overrides));

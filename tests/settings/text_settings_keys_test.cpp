@@ -59,20 +59,21 @@ TEST_F(TextSettingsTest, Booleans) {
                                                               : opt::kHideCandidateWindow;
         const bool inFeatures = bit != opt::kHideCandidateWindow;
         if (inFeatures) {
-          settings.WriteIme().SetFeatureBits(bit, c.before);
+          settings.WriteIme().SetBits(ime_field::kFeatures, bit, c.before);
         } else {
-          settings.WriteIme().SetOptionBits(bit, c.before);
+          settings.WriteIme().SetBits(ime_field::kOptions, bit, c.before);
         }
         EXPECT_TRUE(Ime(c.key, c.value));
-        after = inFeatures ? settings.Ime().HasFeature(bit) : settings.Ime().HasOption(bit);
+        after = inFeatures ? settings.Ime().Has(ime_field::kFeatures, bit)
+                           : settings.Ime().Has(ime_field::kOptions, bit);
         break;
       }
       case kKme: {
         const uint32_t bit = c.key == u"开启首键查询" ? L::kme_flags::kQueryFirstKey
                                                       : L::kme_flags::kQueryKeyRepeats;
-        settings.WriteKme().SetFlagBits(bit, c.before);
+        settings.WriteKme().SetBits(kme_field::kFlags, bit, c.before);
         EXPECT_TRUE(Kme(c.key, c.value));
-        after = settings.Kme().HasFlag(bit);
+        after = settings.Kme().Has(kme_field::kFlags, bit);
         break;
       }
       case kSkin: {
@@ -80,9 +81,9 @@ TEST_F(TextSettingsTest, Booleans) {
         if (c.key.starts_with(u"jiemian")) bit = L::skin_flags::kShowButtons;
         if (c.key.starts_with(u"英文")) bit = L::skin_flags::kAutoVerticalWindow;
         if (c.key.starts_with(u"从右")) bit = L::skin_flags::kRightToLeft;
-        settings.WriteSkin().SetSkinFlagBits(bit, c.before);
+        settings.WriteSkin().SetBits(skin_field::kSkinFlags, bit, c.before);
         EXPECT_TRUE(Skin(c.key, c.value));
-        after = settings.Skin().HasSkinFlag(bit);
+        after = settings.Skin().Has(skin_field::kSkinFlags, bit);
         break;
       }
     }
@@ -94,7 +95,7 @@ TEST_F(TextSettingsTest, Booleans) {
 
 TEST_F(TextSettingsTest, ImeChoices) {
   const ImeGroup ime = settings.Ime();
-  auto features = [&] { return ime.Features(); };
+  auto features = [&] { return ime.Get(ime_field::kFeatures); };
   EXPECT_TRUE(Ime(u"空码时空格行为", u"上屏英文+空格"));
   EXPECT_EQ(features() & 7, 2u);
   EXPECT_TRUE(Ime(u"英文状态时空格行为", u"上屏英文"));
@@ -103,85 +104,95 @@ TEST_F(TextSettingsTest, ImeChoices) {
   EXPECT_EQ(features() & 7, 2u);
 
   EXPECT_TRUE(Ime(u"初始化转换状态", u"与系统转换状态一致"));
-  EXPECT_FALSE(ime.HasFeature(feat::kCustomInitialMode));
-  EXPECT_EQ(ime.ConversionMode(), 0x401u);
+  EXPECT_FALSE(ime.Has(ime_field::kFeatures, feat::kCustomInitialMode));
+  EXPECT_EQ(ime.Get(ime_field::kConversionMode), 0x401u);
   EXPECT_TRUE(Ime(u"初始化转换状态", u"自定义：中文标点+全角+输入法关闭"));
-  EXPECT_TRUE(ime.HasFeature(feat::kCustomInitialMode));
-  EXPECT_EQ(ime.ConversionMode(), 0x509u);
+  EXPECT_TRUE(ime.Has(ime_field::kFeatures, feat::kCustomInitialMode));
+  EXPECT_EQ(ime.Get(ime_field::kConversionMode), 0x509u);
   EXPECT_TRUE(Ime(u"初始化转换状态", u"自定义：英文标点+半角+输入法打开"));
-  EXPECT_EQ(ime.ConversionMode(), 1u);
+  EXPECT_EQ(ime.Get(ime_field::kConversionMode), 1u);
 
   // The TSF styles need the TSF capability.
-  settings.WriteIme().SetFeatureBits(feat::kHasTsf, false);
-  settings.WriteIme().SetOptionBits(opt::kTsfClassic, true);
+  settings.WriteIme().SetBits(ime_field::kFeatures, feat::kHasTsf, false);
+  settings.WriteIme().SetBits(ime_field::kOptions, opt::kTsfClassic, true);
   EXPECT_TRUE(Ime(u"编码窗口样式", u"TSF-嵌入编码"));
-  EXPECT_EQ(ime.Options() & 0x7000, 0u);
+  EXPECT_EQ(ime.Get(ime_field::kOptions) & 0x7000, 0u);
   EXPECT_FALSE(Ime(u"是否嵌入状态栏窗口", u"是"));
-  settings.WriteIme().SetFeatureBits(feat::kHasTsf, true);
+  settings.WriteIme().SetBits(ime_field::kFeatures, feat::kHasTsf, true);
   EXPECT_TRUE(Ime(u"编码窗口样式", u"tsf-嵌入编码"));
-  EXPECT_EQ(ime.Options() & 0x7000, 0x1000u);
+  EXPECT_EQ(ime.Get(ime_field::kOptions) & 0x7000, 0x1000u);
   EXPECT_TRUE(Ime(u"编码窗口样式", u"IME-传统样式"));
-  EXPECT_EQ(ime.Options() & 0x7000, 0u);
+  EXPECT_EQ(ime.Get(ime_field::kOptions) & 0x7000, 0u);
 
   // Capabilities gate the association and temporary-word keys.
-  settings.WriteIme().SetFeatureBits(feat::kHasAssociation | feat::kHasTempWords, false);
-  settings.WriteIme().SetOptionBits(opt::kTempWords, false);
+  settings.WriteIme().SetBits(ime_field::kFeatures, feat::kHasAssociation | feat::kHasTempWords,
+                              false);
+  settings.WriteIme().SetBits(ime_field::kOptions, opt::kTempWords, false);
   EXPECT_FALSE(Ime(u"是否在上屏时开启词语联想", u"是"));
   EXPECT_FALSE(Ime(u"临时词功能开启", u"是"));
-  EXPECT_FALSE(ime.HasOption(opt::kTempWords));
+  EXPECT_FALSE(ime.Has(ime_field::kOptions, opt::kTempWords));
   const std::u16string text = WriteSettingsText(settings, nullptr);
   EXPECT_EQ(text.find(u"临时词功能开启"), std::u16string::npos);
   EXPECT_EQ(text.find(u"是否在上屏时开启词语联想"), std::u16string::npos);
 
   struct Case {
     std::u16string_view key, value;
-    uint32_t (ImeGroup::*word)() const;
+    const ImeField& word;
     uint32_t mask, expected;
   };
   const Case cases[] = {
-      {u"候选窗口位置", u"固定位置", &ImeGroup::Options, 0xC0, 0x40},
-      {u"候选窗口位置", u"跟随状态栏", &ImeGroup::Options, 0xC0, 0x80},
-      {u"候选窗口位置", u"跟随光标", &ImeGroup::Options, 0xC0, 0},
-      {u"输入方案", u"主+辅", &ImeGroup::Options, 0x18000, 0x18000},
-      {u"输入方案", u"主", &ImeGroup::Options, 0x18000, 0x8000},
-      {u"输入方案", u"辅", &ImeGroup::Options, 0x18000, 0x10000},
-      {u"输入方案", u"混", &ImeGroup::Options, 0x18000, 0x10000},
-      {u"候选列表排序依据", u"按编码排序,单字先见,", &ImeGroup::ListOptions, 0x18, 0x18},
-      {u"候选列表排序依据", u"码表原始序", &ImeGroup::ListOptions, 0x18, 0},
-      {u"候选列表显示个数", u"10", &ImeGroup::ListOptions, 0xF0000000, 0xA0000000},
-      {u"候选列表显示个数", u"7", &ImeGroup::ListOptions, 0xF0000000, 0x70000000},
-      {u"候选列表显示个数", u"0", &ImeGroup::ListOptions, 0xF0000000, 0x50000000},
-      {u"候选列表显示个数", u"x", &ImeGroup::ListOptions, 0xF0000000, 0x50000000},
-      {u"词频调整", u"逐渐调整", &ImeGroup::ListOptions, 7, 2},
-      {u"词频调整", u"累加上屏数", &ImeGroup::ListOptions, 7, 4},
-      {u"词频调整", u"禁止调整", &ImeGroup::ListOptions, 7, 0},
+      {u"候选窗口位置", u"固定位置", ime_field::kOptions, 0xC0, 0x40},
+      {u"候选窗口位置", u"跟随状态栏", ime_field::kOptions, 0xC0, 0x80},
+      {u"候选窗口位置", u"跟随光标", ime_field::kOptions, 0xC0, 0},
+      {u"输入方案", u"主+辅", ime_field::kOptions, 0x18000, 0x18000},
+      {u"输入方案", u"主", ime_field::kOptions, 0x18000, 0x8000},
+      {u"输入方案", u"辅", ime_field::kOptions, 0x18000, 0x10000},
+      {u"输入方案", u"混", ime_field::kOptions, 0x18000, 0x10000},
+      {u"候选列表排序依据", u"按编码排序,单字先见,", ime_field::kListOptions, 0x18, 0x18},
+      {u"候选列表排序依据", u"码表原始序", ime_field::kListOptions, 0x18, 0},
+      {u"候选列表显示个数", u"10", ime_field::kListOptions, 0xF0000000, 0xA0000000},
+      {u"候选列表显示个数", u"7", ime_field::kListOptions, 0xF0000000, 0x70000000},
+      {u"候选列表显示个数", u"0", ime_field::kListOptions, 0xF0000000, 0x50000000},
+      {u"候选列表显示个数", u"x", ime_field::kListOptions, 0xF0000000, 0x50000000},
+      {u"词频调整", u"逐渐调整", ime_field::kListOptions, 7, 2},
+      {u"词频调整", u"累加上屏数", ime_field::kListOptions, 7, 4},
+      {u"词频调整", u"禁止调整", ime_field::kListOptions, 7, 0},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(Ime(c.key, c.value));
-    EXPECT_EQ((ime.*c.word)() & c.mask, c.expected) << U8(c.key) << "=" << U8(c.value);
+    EXPECT_EQ(ime.Get(c.word) & c.mask, c.expected) << U8(c.key) << "=" << U8(c.value);
   }
   EXPECT_FALSE(Ime(u"没有这个键", u"是"));
+}
+
+// The shipped data carries the association table, so the shipped settings offer the switch; it
+// keeps its shipped value (off) until the user turns it on.
+TEST_F(TextSettingsTest, ShippedSettingsOfferAssociation) {
+  const std::u16string text = WriteSettingsText(settings, nullptr);
+  EXPECT_NE(text.find(u"是否在上屏时开启词语联想=否\r\n"), std::u16string::npos);
+  EXPECT_TRUE(Ime(u"是否在上屏时开启词语联想", u"是"));
+  EXPECT_TRUE(settings.Ime().Has(ime_field::kOptions, opt::kAssociateOnCommit));
 }
 
 TEST_F(TextSettingsTest, KmeNumbersAndKeys) {
   const KmeGroup kme = settings.Kme();
   EXPECT_TRUE(Kme(u"候选唯一自动上屏码长", u"260"));  // modulo 256
-  EXPECT_EQ(kme.AutoCommitLength(), 4);
+  EXPECT_EQ(kme.Get(kme_field::kAutoCommitLength), 4);
   EXPECT_TRUE(Kme(u"智能动态上屏码长", u"3"));
-  EXPECT_EQ(kme.EmptyTopCommitLength(), 3);
+  EXPECT_EQ(kme.Get(kme_field::kEmptyTopCommitLength), 3);
   EXPECT_TRUE(Kme(u"空码自动清除码长", u"5"));
-  EXPECT_EQ(kme.EmptyClearLength(), 5);
+  EXPECT_EQ(kme.Get(kme_field::kEmptyClearLength), 5);
   EXPECT_TRUE(Kme(u"显示后续编码码长", u"abc"));
-  EXPECT_EQ(kme.ShowNextCodeLength(), 0);
+  EXPECT_EQ(kme.Get(kme_field::kShowNextCodeLength), 0);
 
   EXPECT_TRUE(Kme(u"万能键", u"＊"));
-  EXPECT_EQ(kme.QueryKeySlot(), 10);
+  EXPECT_EQ(kme.Get(kme_field::kQueryKey), 10);
   EXPECT_TRUE(Kme(u"临时英文引导字符", u"~x"));
-  EXPECT_EQ(kme.EnglishLeadSlot(), u'~');
+  EXPECT_EQ(kme.Get(kme_field::kEnglishLeadKey), u'~');
   EXPECT_TRUE(Kme(u"临时辅码引导字符", u"，"));  // no key character
-  EXPECT_EQ(kme.AuxLeadSlot(), 0);
+  EXPECT_EQ(kme.Get(kme_field::kAuxLeadKey), 0);
   EXPECT_TRUE(Kme(u"查询输入字符", u""));
-  EXPECT_EQ(kme.QueryKeySlot(), 0);
+  EXPECT_EQ(kme.Get(kme_field::kQueryKey), 0);
 
   EXPECT_TRUE(Kme(u"上屏引导键", u"ab０中"));
   EXPECT_TRUE(kme.HasKeyClass(u'a', L::key_class::kCommitLead));
@@ -217,17 +228,17 @@ TEST_F(TextSettingsTest, SkinValues) {
   EXPECT_EQ(skin.VerticalPrefixCount(), 0u);
 
   EXPECT_TRUE(Skin(u"shiyongpifumingcheng", std::u16string(50, u'n')));
-  EXPECT_EQ(skin.SkinName(), std::u16string(39, u'n'));
+  EXPECT_EQ(skin.Text(skin_field::kSkinName), std::u16string(39, u'n'));
   EXPECT_TRUE(Skin(u"候选列表排列样式", u"左起纵向"));
-  EXPECT_EQ(skin.SkinFlags() & 0x18, 0x10u);
+  EXPECT_EQ(skin.Get(skin_field::kSkinFlags) & 0x18, 0x10u);
   EXPECT_TRUE(Skin(u"候选列表排列样式", u"竖排"));
-  EXPECT_EQ(skin.SkinFlags() & 0x18, 0u);
+  EXPECT_EQ(skin.Get(skin_field::kSkinFlags) & 0x18, 0u);
   EXPECT_TRUE(Skin(u"光标样式", u"横线"));
-  EXPECT_EQ(skin.SkinFlags() & 0x300, 0x200u);
+  EXPECT_EQ(skin.Get(skin_field::kSkinFlags) & 0x300, 0x200u);
   EXPECT_TRUE(Skin(u"光标宽度", u"1"));
-  EXPECT_TRUE(skin.HasSkinFlag(L::skin_flags::kCaretWidthOne));
+  EXPECT_TRUE(skin.Has(skin_field::kSkinFlags, L::skin_flags::kCaretWidthOne));
   EXPECT_TRUE(Skin(u"光标宽度", u"3"));
-  EXPECT_FALSE(skin.HasSkinFlag(L::skin_flags::kCaretWidthOne));
+  EXPECT_FALSE(skin.Has(skin_field::kSkinFlags, L::skin_flags::kCaretWidthOne));
 }
 
 TEST_F(TextSettingsTest, WordRules) {
@@ -289,9 +300,9 @@ TEST_F(TextSettingsTest, PunctuationAndKeyRoots) {
 
   const SettingsSection roots = SettingsSection::kKeyRoots;
   EXPECT_TRUE(Apply(roots, u"使用键位字根表", u"是的"));
-  EXPECT_TRUE(ime.HasFeature(feat::kUseKeyRoots));
+  EXPECT_TRUE(ime.Has(ime_field::kFeatures, feat::kUseKeyRoots));
   EXPECT_TRUE(Apply(roots, u"使用键位字根表", u"否"));
-  EXPECT_FALSE(ime.HasFeature(feat::kUseKeyRoots));
+  EXPECT_FALSE(ime.Has(ime_field::kFeatures, feat::kUseKeyRoots));
   EXPECT_TRUE(Apply(roots, u"／", u"斜杠"));
   EXPECT_EQ(ime.KeyRoot(15), u"斜杠");
   EXPECT_NE(FormatKeyRoots(ime).find(u"\r\n／=斜杠\r\n"), std::u16string::npos);

@@ -74,16 +74,16 @@ TEST_F(TextSettingsTest, EditedSettingsRoundTrip) {
   ime.SetPunctText(u'=', L::ime::kPunctSingle, u"＝");
   ime.SetKeyRoot(u'a', u"工戈");
   ime.SetKeyRoot(15, u"斜");
-  ime.SetFeatureBits(L::features::kUseKeyRoots, true);
-  ime.SetConversionMode(0x109);
-  ime.SetOptionBits(L::options::kTsfEmbedFirst, true);
+  ime.SetBits(ime_field::kFeatures, L::features::kUseKeyRoots, true);
+  ime.Set(ime_field::kConversionMode, 0x109);
+  ime.SetBits(ime_field::kOptions, L::options::kTsfEmbedFirst, true);
   // Lead keys and key lists with keypad slots.
-  kme.SetQueryKeySlot(u'z');
-  kme.SetEnglishLeadSlot(10);
+  kme.Set(kme_field::kQueryKey, u'z');
+  kme.Set(kme_field::kEnglishLeadKey, 10);
   kme.SetKeyClassBits(25, L::key_class::kCommitLead, true);
   kme.SetKeyClassBits(u';', L::key_class::kCodeTerminator, true);
-  kme.SetAutoCommitLength(4);
-  kme.SetFlagBits(L::kme_flags::kSimplestMode, true);
+  kme.Set(kme_field::kAutoCommitLength, 4);
+  kme.SetBits(kme_field::kFlags, L::kme_flags::kSimplestMode, true);
   kme.SetWordRule(3, {MakeWordRuleTerm(1, 1), MakeWordRuleTerm(3, 2, true)});
   kme.SetWordRule(30, {});
   // Keys that once read back as other keys.
@@ -96,8 +96,9 @@ TEST_F(TextSettingsTest, EditedSettingsRoundTrip) {
   skin.SetVerticalPrefixCount(2);
   skin.SetVerticalPrefix(0, u"zx");
   skin.SetVerticalPrefix(1, u"oo");
-  skin.SetSkinName(u"竹=\"影\".col");
-  skin.SetSkinFlagBits(L::skin_flags::kCaretBar | L::skin_flags::kCaretWidthOne, true);
+  skin.SetText(skin_field::kSkinName, u"竹=\"影\".col");
+  skin.SetBits(skin_field::kSkinFlags, L::skin_flags::kCaretBar | L::skin_flags::kCaretWidthOne,
+               true);
 
   const std::u16string text = WriteAll(settings);
   std::vector<uint8_t> fresh = BuildDefaultContainer();
@@ -137,8 +138,8 @@ TEST_F(TextSettingsTest, TextWithoutKeyBindingsClearsThem) {
   // The other rebuilt tables too; plain settings keep their values.
   EXPECT_EQ(settings.Ime().PunctKind(u','), L::ime::kPunctNone);
   EXPECT_TRUE(settings.Kme().WordRule(2).empty());
-  EXPECT_EQ(settings.Kme().AutoCommitLength(), 3);
-  EXPECT_EQ(settings.Ime().Options(), 0x04F18205u);
+  EXPECT_EQ(settings.Kme().Get(kme_field::kAutoCommitLength), 3);
+  EXPECT_EQ(settings.Ime().Get(ime_field::kOptions), 0x04F18205u);
 }
 
 TEST_F(TextSettingsTest, UnparsableKeyNamesAreDropped) {
@@ -211,8 +212,8 @@ TEST_F(TextSettingsTest, CommentsAndLineRules) {
 
 TEST_F(TextSettingsTest, SectionLinesIgnoreLetterCase) {
   ReadAll(settings, u"[-kme设置-]\r\n候选唯一自动上屏码长=7\r\n[-Skin设置-]\r\n光标宽度=1\r\n");
-  EXPECT_EQ(settings.Kme().AutoCommitLength(), 7);
-  EXPECT_TRUE(settings.Skin().HasSkinFlag(L::skin_flags::kCaretWidthOne));
+  EXPECT_EQ(settings.Kme().Get(kme_field::kAutoCommitLength), 7);
+  EXPECT_TRUE(settings.Skin().Has(skin_field::kSkinFlags, L::skin_flags::kCaretWidthOne));
 }
 
 TEST_F(TextSettingsTest, SameTextInEveryEncoding) {
@@ -240,8 +241,8 @@ TEST_F(TextSettingsTest, SameTextInEveryEncoding) {
   }
   for (const auto& r : results) EXPECT_EQ(r, results[0]);
   const Settings first = *BindSettings(results[0]);
-  EXPECT_EQ(first.Kme().AutoCommitLength(), 4);
-  EXPECT_EQ(first.Kme().QueryKeySlot(), 10);
+  EXPECT_EQ(first.Kme().Get(kme_field::kAutoCommitLength), 4);
+  EXPECT_EQ(first.Kme().Get(kme_field::kQueryKey), 10);
   EXPECT_EQ(first.Ime().KeyRoot(u'q'), u"金");
   EXPECT_EQ(GetBinding(first.Kme(), 0x7C), kActionCustom2);
 }
@@ -262,8 +263,8 @@ TEST_F(TextSettingsTest, WithoutServiceKmeAndSkinAreBannersOnly) {
 
   ReadSettingsText(settings, nullptr,
                    u"[-KME设置-]\r\n候选唯一自动上屏码长=9\r\n[-SKIN设置-]\r\n光标宽度=1\r\n");
-  EXPECT_EQ(settings.Kme().AutoCommitLength(), 0);
-  EXPECT_FALSE(settings.Skin().HasSkinFlag(L::skin_flags::kCaretWidthOne));
+  EXPECT_EQ(settings.Kme().Get(kme_field::kAutoCommitLength), 0);
+  EXPECT_FALSE(settings.Skin().Has(skin_field::kSkinFlags, L::skin_flags::kCaretWidthOne));
   EXPECT_FALSE(ApplySettingLine(settings, nullptr, SettingsSection::kKme, u"空码顶屏码长", u"1"));
 }
 
@@ -289,9 +290,9 @@ TEST_F(TextSettingsTest, ReadingRewritesTheGroupHeaders) {
 TEST_F(TextSettingsTest, SectionedLine) {
   const GroupTextService* service = ModuleGroupTextService();
   EXPECT_TRUE(ApplySectionedSettingLine(settings, service, u"[-KME设置-]候选唯一自动上屏码长=4"));
-  EXPECT_EQ(settings.Kme().AutoCommitLength(), 4);
+  EXPECT_EQ(settings.Kme().Get(kme_field::kAutoCommitLength), 4);
   EXPECT_TRUE(ApplySectionedSettingLine(settings, service, u"[-IME设置-]候选列表显示个数=10"));
-  EXPECT_EQ(settings.Ime().CandidateDisplayCount(), 10u);
+  EXPECT_EQ(settings.Ime().Get(ime_field::kDisplayCount), 10u);
   EXPECT_TRUE(ApplySectionedSettingLine(settings, service, u"[-按键功能-]==清除输入"));
   EXPECT_EQ(settings.Kme().KeyBinding(0xBB), kActionClearInput);
   EXPECT_FALSE(ApplySectionedSettingLine(settings, service, u"[-KME设置-]没有这个键=1"));
@@ -320,7 +321,7 @@ TEST_F(TextSettingsTest, FormatGroupNeverPassesCapacity) {
   EXPECT_EQ(FormatGroup(kme, full.data(), kGroupTextCapacity, 3), 0);
   EXPECT_EQ(ParseGroupLine(kme, u"候选唯一自动上屏码长", u"2", kGroupKindKme), 0);
   EXPECT_EQ(ParseGroupLine(kme, u"候选唯一自动上屏码长", u"3", 7), 1);
-  EXPECT_EQ(settings.Kme().AutoCommitLength(), 2);
+  EXPECT_EQ(settings.Kme().Get(kme_field::kAutoCommitLength), 2);
 }
 
 }  // namespace

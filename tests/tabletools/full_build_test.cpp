@@ -280,19 +280,37 @@ TEST(Transplant, KeepsTheTargetsHeaderInBothDirectionsOfSize) {
 }
 
 TEST(Transplant, RefusesADamagedSource) {
-  auto image = store::MakeEmptyTableImage(store::kKindCodeTable);
-  store::StoreU32(image.data() + 4, 1000);  // a count whose index the file cannot hold
-  store::StoreU32(image.data(), 65696);
-  auto broken = store::OpenTableFromBytes(image);
+  const std::vector<uint8_t> good = BuildMainTableImage(u"甲\tjia\r\n乙\tyi\r\n丙\tbing\r\n");
+  ASSERT_GT(good.size(), store::kOffsetTableOffset + 12);
+  const uint32_t goodSize = static_cast<uint32_t>(good.size());
+  // Each damage leaves a frame that opens: the transplant's own checks must catch it.
+  const struct {
+    const char* name;
+    size_t at;  // header field
+    uint32_t value;
+  } cases[] = {
+      {"records start inside the offset table", store::kRecordAreaStartOffset,
+       static_cast<uint32_t>(store::kOffsetTableOffset + 4)},
+      {"records start behind the end of the file", store::kRecordAreaStartOffset, goodSize + 8},
+      // Written after opening: another process changed the count under the view.
+      {"count beyond the view", store::kCountOffset, goodSize},
+  };
   kal::test::TempDir dir;
-  ASSERT_TRUE(
-      platform::WriteFileBytes(dir / "m.kmg", store::MakeEmptyTableImage(store::kKindCodeTable)));
+  ASSERT_TRUE(platform::WriteFileBytes(dir / "m.kmg", BuildMainTableImage(u"丁\tding\r\n")));
   auto main = store::OpenTable(dir / "m.kmg");
   ASSERT_TRUE(main);
-  if (broken) {
+  const std::vector<uint8_t> before(main->view, main->view + main->size);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> image = good;
+    const bool afterOpening = c.at == store::kCountOffset;
+    if (!afterOpening) store::StoreU32(image.data() + c.at, c.value);
+    auto broken = store::OpenTableFromBytes(image);
+    ASSERT_TRUE(broken);
+    if (afterOpening) store::StoreU32(broken->view + c.at, c.value);
     EXPECT_EQ(TransplantTable(*main, *broken), TransplantResult::BadSource);
+    EXPECT_EQ(std::vector<uint8_t>(main->view, main->view + main->size), before);
   }
-  EXPECT_EQ(store::HeaderCount(*main), 0u);
 }
 
 }  // namespace

@@ -88,12 +88,19 @@ TEST(WordListBuild, CopiedOverAnOpenTable) {
   EXPECT_EQ(out.Bytes(), "\xEF\xBB\xBFone\r\ntwo\r\n");
   EXPECT_FALSE(CopyTableOver(*open, dir / "missing.kmg"));
 
-  // The whole build into the open table, through "__templx_.kmg" in the temporary folder.
-  const WordListBuild replaced = ReplaceWordListTable(*open, u"三#\r\n四\r\n五\r\n");
+  // The whole build into the open table, through a temporary table that is gone afterwards.
+  // It is "__templx_.kmg" in the temporary folder unless the caller names another file.
+  EXPECT_EQ(platform::PathToUtf16(WordListTempPath().filename()), u"__templx_.kmg");
+  const auto temp = dir / "__templx_.kmg";
+  const WordListBuild replaced = ReplaceWordListTable(*open, u"三#\r\n四\r\n五\r\n", temp);
   EXPECT_TRUE(replaced.ok);
   EXPECT_TRUE(replaced.firstWordHasHash);
   EXPECT_EQ(Words(*open).size(), 3u);
-  EXPECT_EQ(platform::PathToUtf16(WordListTempPath().filename()), u"__templx_.kmg");
+  EXPECT_FALSE(platform::FileExists(temp));
+  // A build that cannot copy leaves nothing behind either.
+  store::CodeTable closed;
+  EXPECT_FALSE(ReplaceWordListTable(closed, u"六\r\n", temp).ok);
+  EXPECT_FALSE(platform::FileExists(temp));
 }
 
 CategoryInfo ShippedNames() {

@@ -17,22 +17,22 @@ TEST_F(ContextSkinTest, ShippedNameInTheProgramFolderIsLoadedAndRecorded) {
   ASSERT_TRUE(platform::WriteFileBytes(SkinFolder() / platform::PathFromUtf16(u"四君子-兰2.col"),
                                        test::MinimalSkin("兰")));
   Open();
-  EXPECT_EQ(SettingsOf(C()).Skin().SkinName(), u"四君子-兰2.col");
+  EXPECT_EQ(SettingsOf(C()).Skin().Text(settings::skin_field::kSkinName), u"四君子-兰2.col");
   SkinPackage package;
   ASSERT_TRUE(LoadSkin(C(), &package));
   EXPECT_EQ(package.description.info.name, u"兰");
   EXPECT_EQ(SkinFileName(package.path), u"四君子-兰2.col");
-  EXPECT_EQ(SettingsOf(C()).Skin().SkinName2(), u"四君子-兰2.col");
+  EXPECT_EQ(SettingsOf(C()).Skin().Text(settings::skin_field::kCurrentSkinName), u"四君子-兰2.col");
 }
 
 TEST_F(ContextSkinTest, NoSkinFolderGivesTheBuiltInSkin) {
   Open();
-  const std::u16string before = SettingsOf(C()).Skin().SkinName();
+  const std::u16string before = SettingsOf(C()).Skin().Text(settings::skin_field::kSkinName);
   SkinPackage package;
   ASSERT_TRUE(LoadSkin(C(), &package));
   EXPECT_EQ(package.path, kBuiltInSkinPath);
   EXPECT_EQ(package.description.info.name, u"青禾默认");
-  EXPECT_EQ(SettingsOf(C()).Skin().SkinName(), before);
+  EXPECT_EQ(SettingsOf(C()).Skin().Text(settings::skin_field::kSkinName), before);
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ class SkinChoiceTest : public ::testing::Test {
 
   void SetNames(std::u16string_view chosen, std::u16string_view current) {
     settings::SkinGroupWriter w(group_.data());
-    w.SetSkinName(chosen);
-    w.SetSkinName2(current);
+    w.SetText(settings::skin_field::kSkinName, chosen);
+    w.SetText(settings::skin_field::kCurrentSkinName, current);
   }
   SkinNames Names() { return ReadSkinNames(settings::SkinGroup(group_.data())); }
 

@@ -1,7 +1,7 @@
 // Packages: what is read from the archive, the images, and hostile archives.
 #include <gtest/gtest.h>
 
-#include "engine/clipboard_file_decoders.h"
+#include "engine/commands/clipboard_file_decoders.h"
 #include "tests/ui/skin_fixtures.h"
 
 namespace kal::ui {

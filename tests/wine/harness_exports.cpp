@@ -1,7 +1,7 @@
 // Loads the cross-built module as IMM32 and the other programs would, resolves every export and
 // checks what the entry points answer before any input context exists.
 //   harness_exports [path of kalIME.ime]   (default: beside this program)
-#include "platform/imm_api.h"
+#include "host/win32/imm_api.h"
 // imm_api.h brings windows.h, which the COM and version headers need first.
 #include <objbase.h>
 #include <winver.h>

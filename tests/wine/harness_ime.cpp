@@ -1,7 +1,7 @@
 // Drives the installed module's entry points with real input contexts of this thread, the way
 // IMM32 does, and checks the blocks, the messages the application window receives (in order)
 // and the text it gets. Needs the test installation (ime_install).
-#include "platform/imm_api.h"
+#include "host/win32/imm_api.h"
 // imm_api.h brings windows.h, which shellapi.h needs first.
 #include <shellapi.h>
 

@@ -63,7 +63,8 @@ bool SetDisplayName(const std::wstring& folder, const std::wstring& name) {
   if (!bytes) return false;
   const auto bound = settings::BindSettings(std::span<uint8_t>(*bytes));
   if (!bound) return false;
-  bound->WriteSoft().SetDisplayName(std::u16string(name.begin(), name.end()));
+  bound->WriteSoft().SetText(settings::soft_field::kDisplayName,
+                             std::u16string(name.begin(), name.end()));
   return platform::WriteFileBytes(file, *bytes);
 }
 

@@ -1,6 +1,6 @@
 // The Win32 platform layer under Wine: file replacement, shared mappings that grow, the
-// cross-process lock (with child processes of this program), the registry, folders, clock and
-// clipboard.
+// cross-process lock (with child processes of this program), the registry, folders, clock,
+// clipboard and loaded libraries.
 //   platform_win32                  runs the checks
 //   platform_win32 --bump FILE N    child: adds 1 to the counter in FILE N times under the lock
 //   platform_win32 --abandon FILE   child: takes the lock and exits holding it
@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/mapped_file.h"
+#include "platform/module.h"
 #include "platform/registry.h"
 #include "tests/wine/check.h"
 
@@ -259,6 +260,19 @@ int BumpChild(const wchar_t* file, int rounds) {
   return 0;
 }
 
+// A system library by its full path, one of its exports, and a library that is not there.
+void CheckModule(const Path& dir) {
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  const LoadedModule kernel(Path(system) / L"kernel32.dll");
+  KAL_CHECK(kernel.Loaded());
+  KAL_CHECK(kernel.Find("GetTickCount") != nullptr);
+  KAL_CHECK(kernel.Find("kal_no_such_export") == nullptr);
+  const LoadedModule missing(dir / L"none.dll");
+  KAL_CHECK(!missing.Loaded());
+  KAL_CHECK(missing.Find("GetTickCount") == nullptr);
+}
+
 int AbandonChild(const wchar_t* file) {
   static CrossProcessLock lock{Path(file)};
   if (!lock.Lock()) return 2;
@@ -288,6 +302,7 @@ int main() {
   CheckRegistry();
   CheckFoldersAndClock();
   CheckDesktop();
+  CheckModule(dir);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return kal::wine_test::Finish();

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/host_key_script.h"
-#include "engine/host_simulation.h"
+#include "host/sim/host_key_script.h"
+#include "host/sim/host_simulation.h"
 #include "platform/text.h"
 #include "tools/kalime/commands.h"
 #include "tools/kalime/recording_desktop.h"

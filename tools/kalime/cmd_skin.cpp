@@ -131,8 +131,9 @@ int RunList(int argc, char** argv) {
 
   std::vector<uint8_t> group(kal::settings::layout::skin::kSize, 0);
   const kal::settings::SkinGroupWriter settings(group.data());
-  settings.SetSkinName(chosen.substr(0, ui::kSkinNameChars));
-  settings.SetSkinName2(current.substr(0, ui::kSkinNameChars));
+  settings.SetText(kal::settings::skin_field::kSkinName, chosen.substr(0, ui::kSkinNameChars));
+  settings.SetText(kal::settings::skin_field::kCurrentSkinName,
+                   current.substr(0, ui::kSkinNameChars));
 
   g_entries = ui::ListSkinFolder(folder);
   ui::SkinSources sources;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/host_key_script.h"
-#include "engine/host_simulation.h"
-#include "engine/phrase_clock.h"
+#include "engine/commands/phrase_clock.h"
+#include "host/sim/host_key_script.h"
+#include "host/sim/host_simulation.h"
 #include "platform/text.h"
 #include "tools/kalime/commands.h"
 #include "tools/kalime/recording_desktop.h"

@@ -1,6 +1,6 @@
 #include "tools/kalime/recording_desktop.h"
 
-#include "engine/host_key_script.h"
+#include "host/sim/host_key_script.h"
 #include "tools/kalime/json_out.h"
 
 namespace kal::tools {

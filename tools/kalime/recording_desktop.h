@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/host_key_event.h"
+#include "host/host_key_event.h"
 #include "platform/desktop.h"
 
 namespace kal::tools {

@@ -6,7 +6,7 @@
 #include <random>
 #include <system_error>
 
-#include "engine/clipboard_file_decoders.h"
+#include "engine/commands/clipboard_file_decoders.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 #include "platform/text.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/host_simulation.h"
 #include "engine/input_context.h"
+#include "host/sim/host_simulation.h"
 
 namespace kal::tools {
 

@@ -400,4 +400,8 @@ std::u16string SlotDisplayText(const engine::InputContext& context, int slot);
 // The fonts stored in the settings when "更改显示字体" is on; nullopt otherwise.
 std::optional<CustomFonts> CustomFontsFromContext(const engine::InputContext& context);
 
+// The candidate window's fixed position in the settings ((0, 0): none), and storing it.
+SkinPoint StoredFixedPosition(const engine::InputContext& context);
+void StoreFixedPosition(const engine::InputContext& context, SkinPoint position);
+
 }  // namespace kal::ui

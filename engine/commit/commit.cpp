@@ -1,0 +1,186 @@
+// Committing: from a page slot (or the typed code) through the commit buffer to the application.
+#include "engine/commit/commit.h"
+
+#include <vector>
+
+#include "engine/commands/phrase_commands.h"
+#include "engine/commit/punctuation.h"
+#include "engine/context_resources.h"
+#include "engine/input_context.h"
+#include "engine/learning/learning.h"
+#include "engine/lookup/lookup.h"
+#include "engine/modes/guide_mode.h"
+#include "engine/modes/modes.h"
+#include "engine/text/text_buffer.h"
+#include "platform/desktop.h"
+#include "settings/key_slot.h"
+
+namespace kal::engine {
+
+namespace {
+
+// The typed code as the commit: without a leading temporary-English lead, keypad and control
+// units as their ASCII characters, full width when asked (not in temporary English).
+void TakeTypedCode(InputContext& context) {
+  const int start = CodeStartsWithEnglishLead(context) ? 1 : 0;
+  int n = 0;
+  for (int i = start; i < context.codeLength && n < kMaxTextUnits; ++i) {
+    char16_t unit = context.code[i];
+    if (unit >= 0xFF0A && unit <= 0xFF19) unit = static_cast<char16_t>(unit - 0xFF00);
+    if (unit < 0x20) unit = static_cast<char16_t>(unit + 0x20);
+    context.commitText[n++] = unit;
+  }
+  context.commitText[n] = 0;
+  context.commitLength = n;
+  context.commitKind = kCommitEnglish;
+  if ((context.modes & kModeFullWidth) && !InTemporaryEnglishCode(context)) {
+    ToFullWidth(context.commitText, n);
+  }
+}
+
+bool IsAsciiUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool IsAsciiLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+
+// English mode, temporary English, or a code behind the temporary-English lead.
+bool InEnglishTyping(const InputContext& context) {
+  return (context.modes & kModeEnglishAny) || InTemporaryEnglishCode(context);
+}
+
+void SendKeyAgain(InputContext& context) {
+  if (context.desktop == nullptr || (context.pending.keyCode & 0xFF) == 0) return;
+  platform::KeyStroke down;
+  down.virtualKey = static_cast<uint16_t>(context.pending.keyCode & 0xFF);
+  down.scanCode = context.pending.scanCode;
+  platform::KeyStroke up = down;
+  up.keyUp = true;
+  context.desktop->InjectKeys({down, up});
+}
+
+}  // namespace
+
+int TakeCandidateText(InputContext& context, int slot) {
+  CandidateList& list = context.candidates;
+  int pageSlot = slot;
+  if (slot == kSlotSelected || slot == kSlotSelectedResend) {
+    pageSlot = list.selection + 1;
+  } else if (slot == kSlotLastOnPage) {
+    pageSlot = list.onPage;
+  }
+  const bool askedSelected = slot == kSlotSelected || slot == kSlotSelectedResend;
+  if (slot == kSlotTypedCode || pageSlot == 0 || (askedSelected && list.count == 0)) {
+    TakeTypedCode(context);
+    return -1;
+  }
+  if (pageSlot < 1 || pageSlot > list.onPage || pageSlot > kMaxPageSlots) return kSlotEmpty;
+  const PageSlot& s = list.slots[pageSlot - 1];
+  const char16_t* text = s.hasOutput ? s.output : s.display;
+  const int length = s.hasOutput ? s.outputLength : s.displayLength;
+  context.commitLength = CopyUnits(text, length, context.commitText, kMaxTextUnits);
+  context.commitText[context.commitLength] = 0;
+  context.commitKind = s.commitKind != 0 ? s.commitKind : kCommitText;
+  context.commitKind = ClassifyCommand(context, slot);
+  if (InEnglishTyping(context)) {
+    // Restore the capitals the user typed; the word starts after a lead key.
+    const int start = EnglishWordStart(context);
+    for (int i = 0; i < context.commitLength && start + i < context.codeLength; ++i) {
+      if (IsAsciiUpper(context.code[start + i]) && IsAsciiLower(context.commitText[i])) {
+        context.commitText[i] = static_cast<char16_t>(context.commitText[i] - 0x20);
+      }
+    }
+  }
+  return s.candidate;
+}
+
+CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, bool notify) {
+  CommitOutcome outcome;
+  // 1. The guide mode sees the slot first.
+  bool guideCommitted = false;
+  switch (GuideSelect(context, slot)) {
+    case GuideAnswer::CommitReady:
+      guideCommitted = true;
+      break;
+    case GuideAnswer::Searched:
+      outcome.result = CommitResult::Refreshed;
+      return outcome;
+    case GuideAnswer::Swallowed:
+    case GuideAnswer::EraseRequested:
+      outcome.result = CommitResult::Swallowed;
+      return outcome;
+    case GuideAnswer::NotTaken:
+      break;
+  }
+
+  int index = -1;
+  if (!guideCommitted) {
+    // 2. The slot's text into the commit buffer.
+    index = TakeCandidateText(context, slot);
+    if (index == kSlotEmpty) return outcome;
+
+    // 3. A candidate that replaces the code.
+    if (context.commitKind == kCommitReplaceCode) {
+      context.codeLength =
+          CopyUnits(context.commitText, context.commitLength, context.code, kMaxCodeUnits);
+      context.code[context.codeLength] = 0;
+      context.cursor = context.codeLength;
+      outcome.result = CommitResult::CodeReplaced;
+      outcome.search = SearchCode(context);
+      return outcome;
+    }
+
+    if (index >= 0 && index < context.candidates.count) {
+      const Candidate& chosen = context.candidates.entries[index];
+      // 4. Frequency, except for temporary words.
+      if (chosen.kind != kKindTemp) AdjustFrequency(context, index);
+      // 5. Bookkeeping; English words are not remembered.
+      if (!InEnglishTyping(context)) {
+        context.lastSelectedKind = chosen.kind;
+        context.lastSelectedRecord = chosen.record;
+        RecordCommit(context, index);
+      }
+    }
+  }
+
+  // 6. Output.
+  if (context.commitKind & kCommitText) {
+    LoadFollowLists(context, context.commitText, context.commitLength);
+    context.resultLength =
+        CopyUnits(context.commitText, context.commitLength, context.result, kMaxResultUnits);
+    context.result[context.resultLength] = 0;
+    context.association.keyLength =
+        EncodeUtf8(context.commitText, context.commitLength, context.association.key,
+                   static_cast<int>(sizeof(context.association.key)) - 1);
+    context.lastOutputLength =
+        CopyUnits(context.commitText, context.commitLength, context.lastOutput, kMaxTextUnits);
+    context.lastOutput[context.lastOutputLength] = 0;
+    if (notify && context.host) context.host->ResultReady(context);
+  }
+  if (context.commitKind & kCommitPhraseCommand) RunCommand(context);
+  outcome.result = CommitResult::Committed;
+
+  // 7. Follow-ups.
+  if (noFollowUp) return outcome;
+  const bool resend = slot == kSlotSelectedResend && !context.pending.TypesCharacter();
+  if (slot != kSlotSelectedResend && (context.commitKind & kCommitText)) {
+    const uint32_t keptKind = context.commitKind;
+    const int found = AssociateAfterCommit(context);
+    if (found > 0) {
+      context.modes |= kModeAssociation;
+      context.codeLength = 0;
+      context.cursor = 0;
+      context.code[0] = 0;
+      context.composition[0] = u' ';
+      context.composition[1] = 0;
+      context.compositionLength = 1;
+      context.compositionCursor = 1;
+      context.commitKind = keptKind;
+      outcome.result = CommitResult::Association;
+      return outcome;
+    }
+  }
+  // 8. Close; a 首选顶屏 key that types no character reaches the application afterwards.
+  CloseComposition(context);
+  if (resend) SendKeyAgain(context);
+  return outcome;
+}
+
+}  // namespace kal::engine

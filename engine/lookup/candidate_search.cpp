@@ -1,0 +1,367 @@
+#include "engine/lookup/candidate_search.h"
+
+#include <cstring>
+
+#include "engine/commands/phrase_commands.h"
+#include "engine/context_resources.h"
+#include "engine/input_context.h"
+#include "engine/text/text_buffer.h"
+#include "settings/field_access.h"
+#include "settings/key_slot.h"
+#include "store/search.h"
+
+namespace kal::engine {
+
+namespace lo = settings::layout;
+
+namespace {
+
+uint8_t SlotOf(char16_t unit) {
+  const auto slot = settings::KeySlotFromChar(unit);
+  return slot ? *slot : 0;
+}
+
+// The first code unit of the entry shown through the key-root table when asked.
+char16_t HintUnit(const InputContext& context, const SearchParams& params, char16_t unit) {
+  if (!params.useKeyRoots || unit == 0) return unit;
+  const uint8_t slot = SlotOf(unit);
+  if (slot == 0 || slot >= lo::ime::kKeyRootCount) return unit;
+  const uint8_t* ime = Ime(context).Data();
+  const char16_t root = static_cast<char16_t>(
+      settings::LoadU16(ime, lo::ime::kKeyRootTable + slot * lo::ime::kKeyRootChars * 2));
+  return root != 0 ? root : unit;
+}
+
+bool IsWord(const store::CodeEntry& entry) {
+  return CountUtf8Chars(entry.phrase.data(), static_cast<int>(entry.phrase.size())) >= 2;
+}
+
+}  // namespace
+
+SearchParams CurrentSearchParams(const InputContext& context) {
+  SearchParams p;
+  const settings::ImeGroup ime = Ime(context);
+  const settings::KmeGroup kme = Kme(context);
+  const uint32_t options = ime.Get(settings::ime_field::kOptions);
+  const uint32_t scheme = options & lo::options::kSchemeMask;
+  // Both bits: 主+辅; the auxiliary bit alone: 辅; otherwise 主.
+  p.schemeAux = (scheme & lo::options::kSchemeAux) != 0;
+  p.schemeMain = scheme != lo::options::kSchemeAux;
+  p.secondaryMixed = (options & lo::options::kSearchSecondary) != 0;
+  p.secondaryOnEmpty = (options & lo::options::kSecondaryOnEmpty) != 0;
+  p.secondaryOnly = (context.modes & kModeSecondaryOnly) != 0;
+  const uint32_t kflags = kme.Get(settings::kme_field::kFlags);
+  p.nextCodeOnlyWhenEmpty = (kflags & lo::kme_flags::kNextCodeOnlyWhenEmpty) != 0;
+  p.queryFirstKey = (kflags & lo::kme_flags::kQueryFirstKey) != 0;
+  p.querySingleChars = (kflags & lo::kme_flags::kQuerySingleCharsOnly) != 0;
+  p.queryKeySlot = kme.Get(settings::kme_field::kQueryKey);
+  p.showWordCodeLength = kme.Get(settings::kme_field::kShowWordCodeLength);
+  p.guideMode = context.guide.mode;
+  p.useKeyRoots = (ime.Get(settings::ime_field::kFeatures) & lo::features::kUseKeyRoots) != 0;
+  return p;
+}
+
+uint8_t SearchKeyByte(char16_t unit) {
+  if (unit >= 0x20 && unit < 0x7F) return static_cast<uint8_t>(unit);
+  if (unit >= 0xFF0A && unit <= 0xFF19) return static_cast<uint8_t>(unit - 0xFF00);
+  return 0;
+}
+
+bool BuildSearchKeys(const InputContext& context, SearchKeys* keys) {
+  *keys = SearchKeys{};
+  const settings::KmeGroup kme = Kme(context);
+  const int guidePos = context.guide.mode != 0 ? 0 : context.guide.position;
+
+  // The cursor key: from the guide position up to the cursor, unchanged.
+  if (context.cursor <= guidePos) {
+    keys->cursorKey[0] = keys->cursorKey[1] = keys->cursorKey[2] = '*';
+    keys->cursorLength = 3;
+  } else {
+    for (int i = guidePos; i < context.cursor && i < context.codeLength; ++i) {
+      const uint8_t b = SearchKeyByte(context.code[i]);
+      if (b == 0 || keys->cursorLength >= kMaxKeyBytes) return false;
+      keys->cursorKey[keys->cursorLength++] = b;
+    }
+  }
+
+  // In guide mode the code is split at the cursor: the part in front of it is searched on its
+  // own, with following codes as usual (a half's code is longer than the typed part).
+  if (context.guide.mode != 0) {
+    if (context.cursor > guidePos) {
+      std::memcpy(keys->fullKey, keys->cursorKey, static_cast<size_t>(keys->cursorLength));
+      keys->fullLength = keys->cursorLength;
+    }
+    return true;
+  }
+
+  // The full key: the whole code without a leading lead key; the query key becomes the wildcard
+  // unless a lead key was removed. Behind a guide position only the rest is code: the part in
+  // front of it was picked already.
+  int start = guidePos;
+  if (guidePos == 0 && context.codeLength > 0) {
+    const uint8_t first = SlotOf(context.code[0]);
+    const uint32_t options = Ime(context).Get(settings::ime_field::kOptions);
+    const bool mixedOrSecondary =
+        (options & lo::options::kSearchSecondary) != 0 || (context.modes & kModeSecondaryOnly) != 0;
+    const uint32_t scheme = options & lo::options::kSchemeMask;
+    const bool schemeHasAux = (scheme & lo::options::kSchemeAux) != 0;
+    if (first != 0 &&
+        (first == kme.Get(settings::kme_field::kEnglishLeadKey) ||
+         first == kme.Get(settings::kme_field::kExtraLeadKey) ||
+         (first == kme.Get(settings::kme_field::kSecondaryLeadKey) && !mixedOrSecondary) ||
+         (first == kme.Get(settings::kme_field::kAuxLeadKey) && !schemeHasAux))) {
+      start = 1;
+      keys->leadRemoved = true;
+    }
+  }
+  const uint8_t query = kme.Get(settings::kme_field::kQueryKey);
+  for (int i = start; i < context.codeLength; ++i) {
+    uint8_t b = SearchKeyByte(context.code[i]);
+    if (b == 0 || keys->fullLength >= kMaxKeyBytes) return false;
+    if (!keys->leadRemoved && query != 0 && b == query) {
+      b = kWildcardByte;
+      keys->fullHasWildcard = true;
+    }
+    keys->fullKey[keys->fullLength++] = b;
+  }
+  return true;
+}
+
+bool AdmitsEntry(const SearchParams& params, uint32_t flags) {
+  if (flags & store::kDeletedFlag) return false;
+  const uint32_t category = store::CategoryOf(flags);
+  if (category == store::kCategoryNone) return true;
+  if (params.schemeMain) {
+    if (category == store::kCategoryAuxiliary) return params.schemeAux;
+    if (category == store::kCategorySecondary) return params.secondaryOnly || params.secondaryMixed;
+    return !params.secondaryOnly;
+  }
+  if (params.schemeAux) return category == store::kCategoryAuxiliary;
+  return category == store::kCategorySecondary;
+}
+
+int MatchPriority(const SearchParams& params, store::Key key, const store::CodeEntry& entry) {
+  const int L = static_cast<int>(key.size());
+  const int codeLength = static_cast<int>(entry.code.size());
+  if (params.showWordCodeLength != 0 && L < params.showWordCodeLength && IsWord(entry) &&
+      !IsPhraseCommand(entry.phrase.data(), static_cast<int>(entry.phrase.size()))) {
+    return 0;
+  }
+  if (params.guideMode == 1 || params.guideMode == 2) {
+    const int chars = CountUtf8Chars(entry.phrase.data(), static_cast<int>(entry.phrase.size()));
+    if (chars != (params.guideMode == 1 ? 2 : 1) || codeLength <= 2) return 0;
+  }
+  if (params.queryMode) {
+    if (codeLength < L) return 0;
+    for (int i = 0; i < L; ++i) {
+      if (key[i] != kWildcardByte && key[i] != entry.code[i]) return 0;
+    }
+    if (L == 1 && (codeLength != 1 || !params.queryFirstKey)) return 0;
+    if (params.querySingleChars &&
+        CountUtf8Chars(entry.phrase.data(), static_cast<int>(entry.phrase.size())) != 1) {
+      return 0;
+    }
+    const int priority = static_cast<int>(kPriorityWildcardBase) + L - codeLength;
+    return priority > 0 ? priority : 0;
+  }
+  if (params.followingCodes) {
+    if (codeLength < L) return 0;
+    for (int i = 0; i < L; ++i) {
+      if (key[i] != entry.code[i]) return 0;
+    }
+    if (codeLength == L) return static_cast<int>(kPriorityExact);
+    const uint32_t category = store::CategoryOf(entry.Flags());
+    if (category == store::kCategoryAuxiliary && L <= 2) return 0;
+    return static_cast<int>(kPriorityFollowing);
+  }
+  if (codeLength != L) return 0;
+  for (int i = 0; i < L; ++i) {
+    if (key[i] != entry.code[i]) return 0;
+  }
+  return static_cast<int>(kPriorityExact);
+}
+
+bool AddCandidate(InputContext& context, const Candidate& candidate) {
+  CandidateList& list = context.candidates;
+  if (list.count >= kMaxCandidates) return false;
+  list.entries[list.count++] = candidate;
+  return true;
+}
+
+namespace {
+
+// The candidates of one table for key, appended to the list; their number.
+int CollectCandidates(InputContext& context, const SearchParams& params,
+                      const store::CodeTable& table, store::Key key, bool prefix, uint8_t kind,
+                      int wildcardAt) {
+  // Catching up may have left the table empty (a remap that failed).
+  if (table.IsEmpty()) return 0;
+  store::Range range;
+  if (wildcardAt > 0) {
+    range = store::FindPrefixRange(table, key, static_cast<size_t>(wildcardAt));
+  } else if (prefix) {
+    range = store::FindPrefix(table, key);
+  } else {
+    range = store::FindExact(table, key);
+  }
+
+  int h = static_cast<int>(key.size());
+  if (wildcardAt > 0) h = wildcardAt;
+  if (context.codeLength > 0 && params.queryKeySlot != 0 &&
+      SearchKeyByte(context.code[0]) == params.queryKeySlot) {
+    h = 0;
+  }
+
+  int added = 0;
+  CandidateList& list = context.candidates;
+  const uint32_t usable = store::EntryCount(table);
+  const uint8_t* offsets = table.view + store::kOffsetTableOffset;
+  if (range.end > usable) range.end = usable;
+  if (table.size < store::kOffsetTableOffset + 4) return 0;
+  for (uint32_t i = range.first; i < range.end; ++i) {
+    if (list.count >= 2000) break;  // nothing more can be taken from a table
+    if (list.count >= 500) {
+      // Only common and pinned entries are still taken: look at the flags word alone first.
+      // The offset slots below usable are inside the view; the record's flags are checked.
+      const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
+      if (offset > table.size - 4) continue;
+      if (!(store::LoadU32(table.view + offset) & (store::kCommonFlag | store::kPinnedFlag))) {
+        continue;
+      }
+    }
+    const auto entry = store::EntryAt(table, i);
+    if (!entry) continue;
+    const uint32_t flags = entry->Flags();
+    const bool favoured = (flags & (store::kCommonFlag | store::kPinnedFlag)) != 0;
+    if (list.count >= 500 && !favoured) continue;
+    int priority = MatchPriority(params, key, *entry);
+    if (priority <= 0) continue;
+    if (!AdmitsEntry(params, flags)) continue;
+    if (flags & store::kPinnedFlag) {
+      const bool oneChar =
+          entry->phrase.size() == 3 && entry->phrase[0] >= 0xE0 && entry->phrase[0] <= 0xEF;
+      priority =
+          static_cast<int>(oneChar ? kPriorityPinnedSingle : kPriorityPinned) + (priority & 0xFF);
+    }
+    Candidate c;
+    c.record = entry->record;
+    c.kind = kind;
+    c.priority = static_cast<uint32_t>(priority);
+    c.codeLength = static_cast<uint8_t>(entry->code.size());
+    c.phraseLength = static_cast<uint8_t>(entry->phrase.size());
+    if (kind & kKindPhraseBit) {
+      // Decoded here rather than through the store's unpacking, which builds a string.
+      char16_t units[256];
+      const int n = DecodeUtf8(entry->code.data(), static_cast<int>(entry->code.size()), units,
+                               static_cast<int>(sizeof(units) / sizeof(units[0])));
+      for (int k = 0; k < n; ++k) {
+        if (units[k] < 0x20) units[k] = static_cast<char16_t>(units[k] + 0xFF00);
+      }
+      if (h < n) c.hint[0] = HintUnit(context, params, units[h]);
+      if (h + 1 < n) c.hint[1] = HintUnit(context, params, units[h + 1]);
+    }
+    if (!AddCandidate(context, c)) break;
+    ++added;
+  }
+  return added;
+}
+
+}  // namespace
+
+int SearchTable(InputContext& context, const SearchParams& params, const store::CodeTable* table,
+                store::Key key, bool prefix, uint8_t kind) {
+  if (table == nullptr || table->IsEmpty() || key.empty()) return 0;
+  int wildcardAt = -1;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (key[i] == kWildcardByte) {
+      wildcardAt = static_cast<int>(i);
+      break;
+    }
+  }
+  if (wildcardAt == 0) return 0;
+  CandidateList& list = context.candidates;
+  const int before = list.count;
+  // One consistent read of the table: a change by another process during it repeats it.
+  return store::ReadConsistently(*table, [&] {
+    list.count = before;
+    return CollectCandidates(context, params, *table, key, prefix, kind, wildcardAt);
+  });
+}
+
+uint32_t CodeLowerBound(const store::CodeTable& table, store::Key key) {
+  uint32_t lo = 0;
+  uint32_t hi = store::EntryCount(table);
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    const auto entry = store::EntryAt(table, mid);
+    // A record outside the view sorts after every key, as in the store's searches.
+    if (entry && store::CompareKeyBytes(entry->code, key) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+namespace {
+
+bool StartsWith(std::span<const uint8_t> code, store::Key key) {
+  if (code.size() < key.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (code[i] != key[i]) return false;
+  }
+  return true;
+}
+
+// Walks main.kmg from index while the codes start with key; true at the first admitted record
+// that passes `accept`.
+template <typename Accept>
+bool WalkPrefix(const store::CodeTable& table, const SearchParams& params, store::Key key,
+                uint32_t index, Accept accept) {
+  const uint32_t count = store::EntryCount(table);
+  for (uint32_t i = index; i < count; ++i) {
+    const auto entry = store::EntryAt(table, i);
+    if (!entry) continue;
+    if (!StartsWith(entry->code, key)) return false;
+    if (accept(*entry) && AdmitsEntry(params, entry->Flags())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool AnyEntryWithPrefix(const InputContext& context, const SearchParams& params, store::Key key) {
+  const store::CodeTable* table = MainTable(context);
+  if (table == nullptr || table->IsEmpty() || key.empty()) return false;
+  // Every code that starts with key sorts at or after key itself: start at its lower bound.
+  return store::ReadConsistently(*table, [&] {
+    return WalkPrefix(*table, params, key, CodeLowerBound(*table, key),
+                      [](const store::CodeEntry&) { return true; });
+  });
+}
+
+bool AnyEntryWithPrefix(const InputContext& context, store::Key key) {
+  return AnyEntryWithPrefix(context, CurrentSearchParams(context), key);
+}
+
+bool AnyLongerEntry(const InputContext& context, store::Key key, const uint8_t* exceptRecord) {
+  const store::CodeTable* table = MainTable(context);
+  if (table == nullptr || table->IsEmpty() || key.empty() || key.size() > store::kMaxPackedBytes) {
+    return false;
+  }
+  // key followed by 0x01 sorts behind every record whose code equals key.
+  uint8_t longer[256];
+  for (size_t i = 0; i < key.size(); ++i) longer[i] = key[i];
+  longer[key.size()] = 0x01;
+  const store::Key probe(longer, key.size() + 1);
+  const SearchParams params = CurrentSearchParams(context);
+  return store::ReadConsistently(*table, [&] {
+    return WalkPrefix(*table, params, key, CodeLowerBound(*table, probe),
+                      [&](const store::CodeEntry& entry) {
+                        return entry.record != exceptRecord && entry.code.size() > key.size();
+                      });
+  });
+}
+
+}  // namespace kal::engine

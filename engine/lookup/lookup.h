@@ -1,0 +1,47 @@
+// Looking up the code: the search after every change of the code, ordering and paging of the
+// candidate list, and reading what a candidate shows. The search keys and parameters, the
+// candidate groups and the output conversion have their own headers beside this one.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace kal::engine {
+
+struct InputContext;
+struct Candidate;
+enum class SearchOutcome : int;
+
+// Searches the tables for the code (or the mode's own source) and builds the first page.
+SearchOutcome SearchCode(InputContext& context);
+
+// Merges duplicates (when "隐藏词条相同编码不同的后续候选" is on), sorts, and builds the first
+// page. Nothing is reordered for fewer than 2 candidates or a string-map first candidate.
+void OrderCandidates(InputContext& context);
+// "候选列表显示个数" when it is 1..10, else 5.
+int CurrentPageSize(const InputContext& context);
+// Empties the list, keeping its first candidate for the empty-code top commit.
+void ClearCandidatesRememberingFirst(InputContext& context);
+// Empties the list and forgets its first candidate: the records it points at are gone (a table
+// was remapped).
+void DropCandidates(InputContext& context);
+// Resets the page state and builds the first page without reordering.
+void BuildFirstPage(InputContext& context);
+// Build the following / preceding page; false (nothing changed) at either end.
+bool NextPage(InputContext& context);
+bool PrevPage(InputContext& context);
+void TurnPage(InputContext& context, bool forward);
+void MoveSelection(InputContext& context, int delta);
+
+// The word of a candidate as UTF-8 bytes inside its record: the phrase for kinds with bit 0x20 or
+// 0x80, the code field for bit 0x10, the map value for 0x40. Empty when the record is unusable.
+std::span<const uint8_t> CandidateWord(const Candidate& candidate);
+// The packed code of a candidate's record (empty for string-map values).
+std::span<const uint8_t> CandidateCode(const Candidate& candidate);
+uint32_t CandidateFlags(const Candidate& candidate);
+
+// Page access for hosts and windows. Slot numbers are 1..onPage.
+bool PageSlotValid(const InputContext& context, int slot);
+const Candidate* PageSlotCandidate(const InputContext& context, int slot);
+
+}  // namespace kal::engine
