@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "host/entry_barrier.h"
+#include "host/win32/candidate_window_host.h"
 #include "host/win32/module.h"
 #include "host/win32/ui_class.h"
 #include "ui/soft_keyboard/win32/soft_keyboard_window.h"
@@ -29,6 +30,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         if (!reserved) {
           UnregisterUiClass();
           kal::ui::win32::UnregisterSoftKeyboardClass();
+          UnregisterCandidateWindowClass();
         }
         break;
       default:

@@ -11,6 +11,8 @@
 
 namespace kal::host::win32 {
 
+struct CandidateWindowHost;  // host/win32/candidate_window_host.cpp
+
 // Bits of ImmContext::windowState.
 namespace window_state {
 inline constexpr uint32_t kCandidateWindowWanted = 0x1;
@@ -42,6 +44,8 @@ struct ImmContext {
   SIZE caretBox{};
   // The soft keyboard's window, made on first use.
   std::unique_ptr<ImmSoftKeyboard> softKeyboard;
+  // The candidate window with its skin, made on first use.
+  std::shared_ptr<CandidateWindowHost> candidateWindow;
 };
 
 // A new state whose engine context could be created; null otherwise (the context stays inert).

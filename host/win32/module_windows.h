@@ -3,13 +3,11 @@
 // windows will be shown, moved and destroyed.
 #pragma once
 
+#include "host/win32/candidate_window_host.h"
 #include "host/win32/imm_context.h"
 
 namespace kal::host::win32 {
 
-inline void ShowCandidateWindow(ImmContext&) {}
-inline void RefreshCandidateWindow(ImmContext&) {}
-inline void DestroyCandidateWindow(ImmContext&) {}
 inline void DestroyDictionaryPopup(ImmContext&) {}
 
 inline void CreateStatusWindow(ImmContext&) {}
