@@ -97,6 +97,10 @@ void Run(HWND window, HIMC imc) {
   KAL_CHECK(!Choose(*state, ui::MenuKind::Input, {VK_ESCAPE}));
   KAL_CHECK(g_notifications.empty());
 
+  // The menus themselves never move the foreground (the configuration program started next
+  // may take it, as a program started normally does).
+  KAL_CHECK(GetForegroundWindow() == foreground || GetForegroundWindow() == window);
+
   // Main menu, first entry "属性设置(&S)": the configuration program's main page.
   DeleteFileW(kConfigCallFile);
   KAL_CHECK(Choose(*state, ui::MenuKind::Main, {VK_DOWN, VK_RETURN}));
@@ -110,7 +114,6 @@ void Run(HWND window, HIMC imc) {
   if (!KAL_CHECK(called.find("/n {3C7A1F52-9B64-4E0D-A815-62F0C4D9B7E3}") != std::string::npos)) {
     std::printf("  configuration program called with '%s'\n", called.c_str());
   }
-  KAL_CHECK(GetForegroundWindow() == foreground || GetForegroundWindow() == window);
   host::win32::RemoveLiveImmContext(state.get());
 }
 
