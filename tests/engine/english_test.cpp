@@ -177,35 +177,33 @@ TEST_F(TemporaryEnglishTest, CapitalsAfterTheLeadAreRestored) {
 // The keys as a user types them, through the host: the digits of the main keyboard carry the
 // actions 第n候选上屏, which must not swallow a number typed after a lead that is no digit.
 TEST(TemporaryEnglishTypingTest, DigitsAfterTheLeadTypeANumber) {
-  host::test::DataFolder folder({{u"nihk", "\xE4\xBD\xA0\xE5\xA5\xBD", 900}});
-  ASSERT_TRUE(
-      platform::WriteFileBytes(folder.Path() / "engl.kmg", WordListImage({{"hello"}, {"help"}})));
+  DataFolder folder = host::test::SessionFolder({{u"nihk", u"你好", 900}});
+  ASSERT_TRUE(folder.WordList("engl.kmg", {{"hello"}, {"help"}}).Ok()) << folder.Error();
   folder.EditSettings([](const settings::Settings& s) {
     s.WriteKme().Set(settings::kme_field::kEnglishLeadKey, static_cast<uint8_t>('`'));
   });
-  host::test::Typist typist(folder);
+  Typist typist(folder);
   typist.Type("`12.5");
   EXPECT_EQ(typist.Code(), "`12.5");
-  EXPECT_EQ(typist.Page(), "十二点五 壹拾贰元伍角 十二月五日 12月5日 12.5");
+  EXPECT_EQ(typist.PageLine(), "十二点五 壹拾贰元伍角 十二月五日 12月5日 12.5");
   EXPECT_EQ(typist.Type("b"), "壹拾贰元伍角");
 
   // After a word, a digit picks a word; typed capitals come back.
   typist.Type("`Hel");
-  EXPECT_EQ(typist.Page(), "help hello");
+  EXPECT_EQ(typist.PageLine(), "help hello");
   EXPECT_EQ(typist.Type("2"), "壹拾贰元伍角Hello");
 }
 
 TEST(CapitalStartsEnglishTest, ACapitalLetterTypesAnEnglishWord) {
-  host::test::DataFolder folder({{u"nihk", "\xE4\xBD\xA0\xE5\xA5\xBD", 900}});
-  ASSERT_TRUE(
-      platform::WriteFileBytes(folder.Path() / "engl.kmg", WordListImage({{"hello"}, {"help"}})));
+  DataFolder folder = host::test::SessionFolder({{u"nihk", u"你好", 900}});
+  ASSERT_TRUE(folder.WordList("engl.kmg", {{"hello"}, {"help"}}).Ok()) << folder.Error();
   folder.EditSettings([](const settings::Settings& s) {
     s.WriteIme().SetBits(settings::ime_field::kOptions, lo::options::kCapitalStartsEnglish, true);
   });
-  host::test::Typist typist(folder);
+  Typist typist(folder);
   typist.Type("Hel");
   EXPECT_TRUE(typist.Context().modes & kModeTempEnglish);
-  EXPECT_EQ(typist.Page(), "help hello");
+  EXPECT_EQ(typist.PageLine(), "help hello");
   EXPECT_EQ(typist.Type(" "), "Help");
   EXPECT_FALSE(typist.Context().modes & kModeTempEnglish);
   EXPECT_EQ(typist.Type("nihk "), "Help你好");

@@ -115,7 +115,7 @@ TEST_F(WordsTest, CommittedTemporaryWordBecomesAUserWord) {
 TEST_F(WordsTest, SavingAWordMainAlreadyHoldsChangesNothing) {
   WriteWords({{Order(u"ab", 5), u"临时"}});
   OpenLearning();
-  ASSERT_TRUE(store::AddTempEntry(TempKmg(), Records({{u"ab", u"临时"}})[0]));
+  ASSERT_TRUE(store::AddTempEntry(TempKmg(), EntryRecords({{u"ab", u"临时"}})[0]));
   const auto mainBefore = WordsOf(MainKmg());
   const auto tempBefore = WordsOf(TempKmg());
   SetFeature(lo::features::kHideSameWordOtherCodes, false);  // both are listed
@@ -130,7 +130,7 @@ TEST_F(WordsTest, SavingAWordMainAlreadyHoldsChangesNothing) {
 TEST_F(WordsTest, AWordThatCannotBeSavedStaysATemporaryWord) {
   WriteWords({{u"cd", u"中"}});
   OpenLearning();
-  ASSERT_TRUE(store::AddTempEntry(TempKmg(), Records({{u"ab", u"临时"}})[0]));
+  ASSERT_TRUE(store::AddTempEntry(TempKmg(), EntryRecords({{u"ab", u"临时"}})[0]));
   // A private copy of main.kmg cannot grow.
   auto bytes = platform::ReadFileBytes(DataFolder() / "main.kmg");
   ASSERT_TRUE(bytes.has_value());
