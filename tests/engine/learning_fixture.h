@@ -21,16 +21,6 @@ struct Reading {
   std::u16string initial;
 };
 
-struct TableWord {
-  std::u16string code, phrase;
-  uint32_t flags = 0;
-  friend bool operator==(const TableWord&, const TableWord&) = default;
-};
-
-inline void PrintTo(const TableWord& w, std::ostream* os) {
-  *os << platform::Utf16ToUtf8(w.code) << "=" << platform::Utf16ToUtf8(w.phrase);
-}
-
 class LearningTest : public EngineTest {
  protected:
   // danzi.kmi as the builder writes it: characters in order, the readings of one in order.
@@ -55,26 +45,16 @@ class LearningTest : public EngineTest {
   store::CodeTable& MainKmg() { return *C().resources->store.main; }
   store::CodeTable& TempKmg() { return *C().resources->store.temp; }
 
-  static std::vector<TableWord> WordsOf(const store::CodeTable& table) {
-    std::vector<TableWord> words;
-    for (uint32_t k = 0; k < store::EntryCount(table); ++k) {
-      if (const auto e = store::EntryAt(table, k)) {
-        words.push_back(
-            {store::UnpackCodeText(e->code), platform::Utf8ToUtf16(e->PhraseText()), e->Flags()});
-      }
-    }
-    return words;
-  }
   // Code and phrase of every word, flags left out.
   static std::vector<std::pair<std::u16string, std::u16string>> Pairs(
       const store::CodeTable& table) {
     std::vector<std::pair<std::u16string, std::u16string>> out;
-    for (const TableWord& w : WordsOf(table)) out.emplace_back(w.code, w.phrase);
+    for (const TableEntry& w : TableEntries(table)) out.emplace_back(w.code, w.phrase);
     return out;
   }
   static std::optional<uint32_t> FlagsIn(const store::CodeTable& table, std::u16string_view code,
                                          std::u16string_view phrase) {
-    for (const TableWord& w : WordsOf(table)) {
+    for (const TableEntry& w : TableEntries(table)) {
       if (w.code == code && w.phrase == phrase) return w.flags;
     }
     return std::nullopt;

@@ -13,11 +13,6 @@ namespace kal::test {
 
 namespace {
 
-std::vector<uint8_t> ImageOf(uint32_t kind, const std::vector<store::RecordBytes>& records) {
-  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-  return store::MakeTableImage(kind, spans);
-}
-
 // Word-list and guide records: flags, then a length-prefixed key, sorted by that key.
 void SortByKey(std::vector<store::RecordBytes>& records) {
   std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
@@ -26,6 +21,11 @@ void SortByKey(std::vector<store::RecordBytes>& records) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> TableImage(uint32_t kind, const std::vector<store::RecordBytes>& records) {
+  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
+  return store::MakeTableImage(kind, spans);
+}
 
 std::u16string Pinned(std::u16string code) { return code + u"#固"; }
 
@@ -59,7 +59,7 @@ std::vector<uint8_t> EntryTableImage(std::vector<store::RecordBytes> records, ui
   std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
     return store::CompareRecords(a.data(), b.data()) < 0;
   });
-  return ImageOf(kind, records);
+  return TableImage(kind, records);
 }
 
 std::vector<uint8_t> WordTableImage(const std::vector<Word>& words, bool* ok) {
@@ -75,6 +75,21 @@ std::vector<uint8_t> StringMapImage(const std::vector<MapPair>& pairs) {
   return tabletools::MakeStringMapImage(std::move(utf8));
 }
 
+store::RecordBytes MapRecord(std::string_view key, std::string_view value) {
+  // The builder's record, taken out of a table of that one pair.
+  const std::vector<uint8_t> image =
+      tabletools::MakeStringMapImage({{std::string(key), std::string(value)}});
+  if (image.size() < store::kOffsetTableOffset + 4 ||
+      store::LoadU32(image.data() + store::kCountOffset) != 1) {
+    return {};
+  }
+  const size_t at = store::LoadU32(image.data() + store::kOffsetTableOffset);
+  if (at + 4 > image.size()) return {};
+  const size_t size = 4 + size_t{store::LoadU32(image.data() + at)};
+  if (at + size > image.size()) return {};
+  return store::RecordBytes(image.begin() + at, image.begin() + at + size);
+}
+
 store::RecordBytes ListWordRecord(const ListWord& w) {
   store::RecordBytes record(4);
   store::StoreU32(record.data(), w.flags);
@@ -87,7 +102,7 @@ std::vector<uint8_t> WordListImage(const std::vector<ListWord>& words) {
   std::vector<store::RecordBytes> records;
   for (const ListWord& w : words) records.push_back(ListWordRecord(w));
   SortByKey(records);
-  return ImageOf(store::kKindWordList, records);
+  return TableImage(store::kKindWordList, records);
 }
 
 std::vector<uint8_t> WordListImageFromText(std::u16string_view text) {
@@ -132,7 +147,7 @@ std::vector<uint8_t> GuideLibraryImage(const std::vector<GuideWord>& words) {
   std::vector<store::RecordBytes> records;
   for (const GuideWord& g : words) records.push_back(GuideRecord(g));
   SortByKey(records);
-  auto image = ImageOf(store::kKindCodeTable, records);
+  auto image = TableImage(store::kKindCodeTable, records);
   std::fill(image.begin() + store::kPrefixTableOffset,
             image.begin() + store::kPrefixTableOffset + store::kPrefixTableBytes, 0);
   return image;

@@ -34,6 +34,8 @@ std::vector<store::RecordBytes> EntryRecords(const std::vector<Word>& words, boo
 store::RecordBytes EntryRecord(std::u16string_view code, std::u16string_view phrase,
                                uint32_t flags);
 
+// A table holding the records in the order given.
+std::vector<uint8_t> TableImage(uint32_t kind, const std::vector<store::RecordBytes>& records);
 // An entry table holding the records sorted as the store sorts them.
 std::vector<uint8_t> EntryTableImage(std::vector<store::RecordBytes> records,
                                      uint32_t kind = store::kKindCodeTable);
@@ -46,6 +48,9 @@ struct MapPair {
   std::u16string value;
 };
 std::vector<uint8_t> StringMapImage(const std::vector<MapPair>& pairs);
+// One record of a string map as the table tools write it (UTF-8 key and value); empty when
+// the builder refuses the pair.
+store::RecordBytes MapRecord(std::string_view key, std::string_view value);
 
 // A word list (engl.kmg, sysl.kmg) with chosen flags: kind 5, records sorted by word.
 struct ListWord {
