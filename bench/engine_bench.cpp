@@ -36,6 +36,7 @@
 #include "tabletools/dictionary_sources.h"
 #include "tabletools/full_build.h"
 #include "tabletools/text_decode.h"
+#include "tests/support/support.h"
 
 namespace kal::engine {
 namespace {
@@ -57,22 +58,10 @@ double ThreadCpuMicroseconds() {
 }
 
 struct DataSet {
-  fs::path folder;
+  test::DataFolder folder;
   std::vector<std::u16string> codes;
   std::string error;
 };
-
-fs::path ScratchFolder(const std::string& name) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("kal_engine_bench_" + std::to_string(::getpid()) + "_" + name);
-  fs::create_directories(folder);
-  return folder;
-}
-
-bool WriteCommonFiles(const fs::path& folder) {
-  return settings::WriteDefaultContainer(folder / "config.ksc") &&
-         store::CreateEmptyTempTable(folder / "temp.kmg");
-}
 
 const DataSet& WubiData() {
   static DataSet data = [] {
@@ -86,11 +75,10 @@ const DataSet& WubiData() {
     }
     auto entries = tabletools::ParseRimeDictionary(*yaml);
     tabletools::SortByWeight(entries);
-    d.folder = ScratchFolder("wubi");
     if (tabletools::BuildMainTable(tabletools::CodeTableText(entries), d.folder / "main.kmg") ==
             0 ||
         !tabletools::StampMainTableSignature(d.folder / "main.kmg") ||
-        !WriteCommonFiles(d.folder)) {
+        !d.folder.Settings().EmptyTemp().Ok()) {
       d.error = "cannot build the table";
       return d;
     }
@@ -122,24 +110,13 @@ const DataSet& GeneratedData() {
         std::u16string phrase;
         const int chars = 1 + static_cast<int>(rng() % 4);
         for (int c = 0; c < chars; ++c) phrase += char16_t(0x4E00 + rng() % 20902);
-        const std::string utf8 = platform::Utf16ToUtf8(phrase);
         uint32_t flags = (1024 + rng() % 15000) | (store::kCategorySystem << store::kCategoryShift);
         if (records.size() < 35000) flags |= store::kCommonFlag;
-        records.push_back(*store::MakeEntryFromParts(
-            flags, store::Key(reinterpret_cast<const uint8_t*>(code.data()), code.size()),
-            std::span(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())));
+        records.push_back(test::EntryRecord(platform::Utf8ToUtf16(code), phrase, flags));
       }
       if (codes.size() < 200000) codes.push_back(platform::Utf8ToUtf16(code));
     }
-    std::sort(records.begin(), records.end(),
-              [](const store::RecordBytes& a, const store::RecordBytes& b) {
-                return store::CompareRecords(a.data(), b.data()) < 0;
-              });
-    std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-    d.folder = ScratchFolder("generated");
-    if (!platform::WriteFileBytes(d.folder / "main.kmg",
-                                  store::MakeTableImage(store::kKindCodeTable, spans)) ||
-        !WriteCommonFiles(d.folder)) {
+    if (!d.folder.Settings().MainRecords(std::move(records)).EmptyTemp().Ok()) {
       d.error = "cannot write the table";
       return d;
     }
@@ -149,14 +126,10 @@ const DataSet& GeneratedData() {
   return data;
 }
 
-InputContextPtr OpenContext(const fs::path& folder) {
-  ContextLocation location;
-  location.dataFolder = platform::PathToUtf16(folder) + u"/";
-  location.installFolder = location.dataFolder;
-  location.imeName = u"kalido";
+InputContextPtr OpenContext(const test::DataFolder& folder) {
   ContextOptions options;
   options.guidText = kImeGuidText;
-  return CreateInputContextAt(location, options);
+  return CreateInputContextAt(folder.Location(u"kalido"), options);
 }
 
 double Percentile(std::vector<double>& values, double p) {
@@ -227,15 +200,6 @@ void BM_TypeGeneratedCodes(benchmark::State& state) { TypeCodes(state, Generated
 BENCHMARK(BM_TypeWubiCodes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeGeneratedCodes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void Cleanup() {
-  std::error_code ec;
-  for (const char* name : {"wubi", "generated"}) {
-    fs::remove_all(
-        fs::temp_directory_path() / ("kal_engine_bench_" + std::to_string(::getpid()) + "_" + name),
-        ec);
-  }
-}
-
 }  // namespace
 }  // namespace kal::engine
 
@@ -244,6 +208,5 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  kal::engine::Cleanup();
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "store/code_table.h"
 #include "store/new_table.h"
 #include "store/search.h"
+#include "tests/support/support.h"
 
 namespace kal::store {
 namespace {
@@ -48,13 +49,6 @@ std::string RandomCode(std::mt19937& rng) {
   std::string code;
   for (int i = 0; i < length; ++i) code += char('a' + rng() % 25);  // wubi uses a..y
   return code;
-}
-
-std::vector<uint8_t> MakeImage(std::vector<RecordBytes>& records, uint32_t kind,
-                               bool (*less)(const RecordBytes&, const RecordBytes&)) {
-  std::sort(records.begin(), records.end(), less);
-  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-  return MakeTableImage(kind, spans);
 }
 
 }  // namespace
@@ -86,33 +80,19 @@ Generated& Tables(size_t records) {
     }
   }
   // Duplicates of code and phrase are harmless for searching.
-  const auto image =
-      MakeImage(entries, kKindCodeTable, [](const RecordBytes& a, const RecordBytes& b) {
-        return CompareRecords(a.data(), b.data()) < 0;
-      });
-  platform::WriteFileBytes(g.folder / "main.kmg", image);
+  platform::WriteFileBytes(g.folder / "main.kmg", test::EntryTableImage(std::move(entries)));
   g.main = OpenTable(g.folder / "main.kmg");
 
   // A string map of the same size: CJK text to a letter string.
-  std::vector<RecordBytes> mapRecords;
-  mapRecords.reserve(records);
+  std::vector<test::MapPair> pairs;
+  pairs.reserve(records);
   for (size_t i = 0; i < records; ++i) {
-    const std::string key = RandomPhrase(rng, 1 + int(rng() % 3));
-    const std::string value = RandomCode(rng);
-    RecordBytes record(4 + 1 + key.size() + 1 + value.size() + 1, 0);
-    StoreU32(record.data(), uint32_t(record.size() - 4));
-    record[4] = uint8_t(key.size());
-    std::copy(key.begin(), key.end(), record.begin() + 5);
-    std::copy(value.begin(), value.end(), record.begin() + 5 + key.size() + 1);
-    if (g.mapKeys.size() < 4096) g.mapKeys.push_back(platform::Utf8ToUtf16(key));
-    mapRecords.push_back(std::move(record));
+    std::u16string key = platform::Utf8ToUtf16(RandomPhrase(rng, 1 + int(rng() % 3)));
+    std::u16string value = platform::Utf8ToUtf16(RandomCode(rng));
+    if (g.mapKeys.size() < 4096) g.mapKeys.push_back(key);
+    pairs.push_back({std::move(key), std::move(value)});
   }
-  const auto mapImage =
-      MakeImage(mapRecords, kKindStringMap, [](const RecordBytes& a, const RecordBytes& b) {
-        return std::string_view(reinterpret_cast<const char*>(a.data() + 5), a[4]) <
-               std::string_view(reinterpret_cast<const char*>(b.data() + 5), b[4]);
-      });
-  platform::WriteFileBytes(g.folder / "dict.kms", mapImage);
+  platform::WriteFileBytes(g.folder / "dict.kms", test::StringMapImage(pairs));
   g.map = OpenTable(g.folder / "dict.kms");
   return g;
 }

@@ -41,6 +41,7 @@
 #include "store/new_table.h"
 #include "store/record_ops.h"
 #include "store/table_layout.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -57,21 +58,11 @@ Bytes Utf8(std::u16string_view text) {
   return Bytes(s.begin(), s.end());
 }
 
-std::optional<store::RecordBytes> Entry(std::u16string_view code, std::u16string_view phrase,
-                                        uint32_t flags) {
-  uint8_t packed[256];
-  const size_t n = store::PackCode(code, packed, sizeof(packed));
-  if (n == 0) return std::nullopt;
-  const Bytes text = Utf8(phrase);
-  return store::MakeEntryFromParts(flags, store::Key(packed + 1, n), text);
-}
-
-Bytes EntryTable(std::vector<store::RecordBytes> records) {
-  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-    return store::CompareRecords(a.data(), b.data()) < 0;
-  });
-  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-  return store::MakeTableImage(store::kKindCodeTable, spans);
+// Entries through the support library; those it refuses are left out.
+void AddEntry(std::vector<store::RecordBytes>& records, std::u16string_view code,
+              std::u16string_view phrase, uint32_t flags) {
+  store::RecordBytes record = test::EntryRecord(code, phrase, flags);
+  if (!record.empty()) records.push_back(std::move(record));
 }
 
 std::vector<store::RecordBytes> BaseMainRecords() {
@@ -121,7 +112,7 @@ std::vector<store::RecordBytes> BaseMainRecords() {
   };
   std::vector<store::RecordBytes> records;
   for (const Word& w : kWords) {
-    if (auto r = Entry(w.code, w.phrase, w.flags)) records.push_back(std::move(*r));
+    AddEntry(records, w.code, w.phrase, w.flags);
   }
   // Enough codes under one letter that the 500 and 2000 limits are reached.
   for (int i = 0; i < 2200; ++i) {
@@ -130,108 +121,33 @@ std::vector<store::RecordBytes> BaseMainRecords() {
     const char16_t phrase[] = {char16_t(0x4E00 + i), 0};
     const uint32_t flags = (i % 7 == 0 ? store::kCommonFlag : 0) | (i % 97 == 0 ? kPinned : 0) |
                            static_cast<uint32_t>(i % 300);
-    if (auto r = Entry(code, phrase, flags)) records.push_back(std::move(*r));
+    AddEntry(records, code, phrase, flags);
   }
   return records;
 }
 
-Bytes WordRecord(std::string_view word, uint32_t flags) {
-  Bytes record(4);
-  store::StoreU32(record.data(), flags);
-  record.push_back(static_cast<uint8_t>(word.size()));
-  record.insert(record.end(), word.begin(), word.end());
-  return record;
-}
-
-Bytes WordList(std::vector<Bytes> records) {
-  std::sort(records.begin(), records.end(), [](const Bytes& a, const Bytes& b) {
-    return store::CompareKeys(a.data() + 4, b.data() + 4) < 0;
-  });
-  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-  return store::MakeTableImage(store::kKindWordList, spans);
-}
-
 Bytes EnglishImage() {
-  std::vector<Bytes> records;
+  std::vector<test::ListWord> words;
   for (const char* w : {"hel", "hello", "help", "helm", "HTML", "world", "word", "a", "abc"}) {
-    records.push_back(WordRecord(w, 10));
+    words.push_back({w, 10});
   }
-  return WordList(records);
+  return test::WordListImage(words);
 }
 
 Bytes AssociationImage() {
-  std::vector<Bytes> records;
+  std::vector<test::ListWord> words;
   for (const char16_t* w : {u"中国", u"中国人", u"中国人民", u"你好吗", u"你好啊", u"我们"}) {
-    const std::string s = platform::Utf16ToUtf8(w);
-    records.push_back(WordRecord(s, 1));
+    words.push_back({platform::Utf16ToUtf8(w), 1});
   }
-  return WordList(records);
-}
-
-// A guide record: flags, key, list length, weight, n, entry offsets (from the n field), 8
-// reserved bytes, then the follow entries.
-Bytes GuideRecord(std::u16string_view key, std::vector<store::RecordBytes> follows) {
-  std::sort(follows.begin(), follows.end(), [](const auto& a, const auto& b) {
-    return store::CompareRecords(a.data(), b.data()) < 0;
-  });
-  const uint32_t n = static_cast<uint32_t>(follows.size());
-  Bytes list(4 + 4 + 4 * n + 8);
-  store::StoreU32(list.data() + 4, n);
-  uint32_t at = 4 + 4 * n + 8;
-  for (uint32_t k = 0; k < n; ++k) {
-    store::StoreU32(list.data() + 8 + 4 * k, at + 4);
-    at += static_cast<uint32_t>(follows[k].size());
-  }
-  for (const auto& f : follows) list.insert(list.end(), f.begin(), f.end());
-  const Bytes keyBytes = Utf8(key);
-  Bytes record(4);
-  store::StoreU32(record.data(), 0x01100000);
-  record.push_back(static_cast<uint8_t>(keyBytes.size()));
-  record.insert(record.end(), keyBytes.begin(), keyBytes.end());
-  uint8_t length[4];
-  store::StoreU32(length, static_cast<uint32_t>(list.size()));
-  record.insert(record.end(), length, length + 4);
-  record.insert(record.end(), list.begin(), list.end());
-  return record;
+  return test::WordListImage(words);
 }
 
 Bytes GuideImage() {
-  std::vector<Bytes> records;
-  auto follow = [](const char16_t* code, const char16_t* phrase) {
-    return *Entry(code, phrase, 0x01000000);
-  };
-  records.push_back(GuideRecord(u"中国", {follow(u"rm", u"人民"), follow(u"zf", u"政府")}));
-  records.push_back(GuideRecord(u"国", {follow(u"jx", u"家乡"), follow(u"j", u"家")}));
-  records.push_back(GuideRecord(u"你好", {follow(u"m", u"吗"), follow(u"ab", u"啊呀")}));
-  std::sort(records.begin(), records.end(), [](const Bytes& a, const Bytes& b) {
-    return store::CompareKeys(a.data() + 4, b.data() + 4) < 0;
+  return test::GuideLibraryImage({
+      {"中国", {{u"rm", "人民"}, {u"zf", "政府"}}},
+      {"国", {{u"jx", "家乡"}, {u"j", "家"}}},
+      {"你好", {{u"m", "吗"}, {u"ab", "啊呀"}}},
   });
-  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-  Bytes image = store::MakeTableImage(store::kKindCodeTable, spans);
-  std::fill(image.begin() + store::kPrefixTableOffset,
-            image.begin() + store::kPrefixTableOffset + store::kPrefixTableBytes, 0);
-  return image;
-}
-
-// A string map (danzi.kmi, traditional.kms): key to value, ordered by key.
-Bytes StringMap(std::vector<std::pair<std::u16string, std::u16string>> pairs) {
-  std::vector<std::pair<Bytes, Bytes>> utf8;
-  for (const auto& [k, v] : pairs) utf8.emplace_back(Utf8(k), Utf8(v));
-  std::stable_sort(utf8.begin(), utf8.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Bytes> records;
-  for (const auto& [key, value] : utf8) {
-    Bytes record(4);
-    store::StoreU32(record.data(), static_cast<uint32_t>(1 + key.size() + 1 + value.size() + 1));
-    record.push_back(static_cast<uint8_t>(key.size()));
-    record.insert(record.end(), key.begin(), key.end());
-    record.push_back(0);
-    record.insert(record.end(), value.begin(), value.end());
-    record.push_back(0);
-    records.push_back(std::move(record));
-  }
-  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-  return store::MakeTableImage(store::kKindStringMap, spans);
 }
 
 enum TableId { kMain, kTemp, kEngl, kSysl, kGuide, kDanzi, kTraditional, kTableCount };
@@ -255,7 +171,8 @@ Bytes TempImage(const fs::path& scratch) {
   if (auto temp = store::OpenTable(path)) {
     for (const auto& [code, phrase] :
          {std::pair{u"zgr", u"中国人"}, std::pair{u"nh", u"你好"}, std::pair{u"wm", u"我们"}}) {
-      if (auto r = Entry(code, phrase, 0)) store::AddTempEntry(*temp, *r);
+      const store::RecordBytes r = test::EntryRecord(code, phrase, 0);
+      if (!r.empty()) store::AddTempEntry(*temp, r);
     }
     store::CloseTable(*temp);
   }
@@ -325,14 +242,15 @@ const Fixture& TheFixture() {
     f.location.imeName = u"kalIME";
     f.config = settings::BuildDefaultContainer();
     f.mainRecords = BaseMainRecords();
-    f.tables[kMain] = EntryTable(f.mainRecords);
+    f.tables[kMain] = test::EntryTableImage(f.mainRecords);
     f.tables[kTemp] = TempImage(f.root);
     f.tables[kEngl] = EnglishImage();
     f.tables[kSysl] = AssociationImage();
     f.tables[kGuide] = GuideImage();
-    f.tables[kDanzi] = StringMap({{u"你", u"n"}, {u"好", u"h"}, {u"好", u"h"}, {u"中", u"z"}});
+    f.tables[kDanzi] =
+        test::StringMapImage({{u"你", u"n"}, {u"好", u"h"}, {u"好", u"h"}, {u"中", u"z"}});
     f.tables[kTraditional] =
-        StringMap({{u"国", u"國"}, {u"们", u"們"}, {u"啊", u"啊"}, {u"中", u"中"}});
+        test::StringMapImage({{u"国", u"國"}, {u"们", u"們"}, {u"啊", u"啊"}, {u"中", u"中"}});
     std::string error;
     for (const std::string& token : KeyTokens()) {
       std::vector<host::ScriptStep> steps;
@@ -392,7 +310,7 @@ Bytes FuzzedMainTable(FuzzedDataProvider& in, const Fixture& f) {
     const uint32_t flags = FuzzedFlags(in);
     if (auto r = store::MakeEntryFromParts(flags, code, phrase)) records.push_back(std::move(*r));
   }
-  return EntryTable(std::move(records));
+  return test::EntryTableImage(std::move(records));
 }
 
 // A table frame filled from raw input: header, a few prefix values, then offsets and records.
@@ -519,24 +437,6 @@ void PokeSettings(FuzzedDataProvider& in, Bytes& config) {
 
 // ---- the desktop and the exact tables -----------------------------------------------------------
 
-class FuzzDesktop final : public platform::Desktop {
- public:
-  bool answerYes = false;
-  std::optional<std::u16string> clipboard;
-  std::optional<std::u16string> ReadClipboardText() override { return clipboard; }
-  bool WriteClipboardText(const std::u16string& text) override {
-    clipboard = text;
-    return true;
-  }
-  void InjectKeys(const std::vector<platform::KeyStroke>&) override {}
-  bool ShellOpen(const std::u16string&, const std::u16string&, bool) override { return true; }
-  platform::MessageBoxAnswer ShowMessageBox(const std::u16string&, const std::u16string&,
-                                            platform::MessageBoxStyle style) override {
-    if (style != platform::MessageBoxStyle::YesNo) return platform::MessageBoxAnswer::Ok;
-    return answerYes ? platform::MessageBoxAnswer::Yes : platform::MessageBoxAnswer::No;
-  }
-};
-
 // A private table over exactly the bytes of a table's current view.
 void MakeExact(std::unique_ptr<store::CodeTable>& table) {
   if (!table || table->IsEmpty()) return;
@@ -633,8 +533,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  FuzzDesktop desktop;
-  desktop.answerYes = (mode & 0x80) != 0;
+  test::FakeDesktop desktop;
+  desktop.yesNoAnswer =
+      (mode & 0x80) != 0 ? platform::MessageBoxAnswer::Yes : platform::MessageBoxAnswer::No;
   desktop.clipboard = u"剪贴板";
   {
     host::SimulatedHost host(&f.location, &desktop);

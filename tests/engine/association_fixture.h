@@ -19,11 +19,13 @@ namespace kal::engine::test {
 class AssociationTest : public EngineTest {
  protected:
   void WriteEnglish(const std::vector<ListWord>& words) {
-    const auto& folder = Data().WordList("engl.kmg", words);
+    auto folder = Data();
+    folder.WordList("engl.kmg", words);
     ASSERT_TRUE(folder.Ok()) << folder.Error();
   }
   void WriteGuide(const std::vector<GuideWord>& words) {
-    const auto& folder = Data().Guide(words);
+    auto folder = Data();
+    folder.Guide(words);
     ASSERT_TRUE(folder.Ok()) << folder.Error();
   }
 

@@ -56,11 +56,13 @@ class EngineTest : public ::testing::Test {
 
   // Writes the data folder: shipped settings, main.kmg from the records, empty temp.kmg.
   void WriteData(const std::vector<store::RecordBytes>& mainRecords) {
-    const auto& folder = Data().Settings().MainRecords(mainRecords).EmptyTemp();
+    auto folder = Data();
+    folder.Settings().MainRecords(mainRecords).EmptyTemp();
     ASSERT_TRUE(folder.Ok()) << folder.Error();
   }
   void WriteWords(const std::vector<Word>& words) {
-    const auto& folder = Data().Standard(words);
+    auto folder = Data();
+    folder.Standard(words);
     ASSERT_TRUE(folder.Ok()) << folder.Error();
   }
   // The builder over the data folder, for companion tables.

@@ -27,7 +27,8 @@ class LearningTest : public EngineTest {
   void WriteDanzi(const std::vector<Reading>& readings) {
     std::vector<MapPair> pairs;
     for (const Reading& r : readings) pairs.push_back({r.character, r.initial});
-    const auto& folder = Data().StringMap("danzi.kmi", pairs);
+    auto folder = Data();
+    folder.StringMap("danzi.kmi", pairs);
     ASSERT_TRUE(folder.Ok()) << folder.Error();
   }
 

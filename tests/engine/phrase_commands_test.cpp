@@ -64,7 +64,8 @@ class PhraseCommandTest : public EngineTest {
     }
     // A new main table under the same settings, which keep what earlier commands changed.
     context.reset();
-    const auto& folder = Data().Main({{u"zz", u"$klcmd(命令," + escaped + u")"}});
+    auto folder = Data();
+    folder.Main({{u"zz", u"$klcmd(命令," + escaped + u")"}});
     ASSERT_TRUE(folder.Ok()) << folder.Error();
     Open();
     SetFeature(features::kCommandShortcut, true);
