@@ -30,26 +30,44 @@ class EnglishTest : public AssociationTest {
   }
 };
 
-TEST_F(EnglishTest, CompletionsListExactWordsFirstAndADigitCommits) {
-  C().modes |= kModeEnglish;
-  TypeEnglish(u"hel");
+// The English mode as a user types it: 英文输入开关 on F2, then the keys, through the host.
+class EnglishTypingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder
+                    .WordList("engl.kmg", {{"hel", 10},
+                                           {"hello", 30},
+                                           {"help", 20},
+                                           {"helm", 40 | store::kDeletedFlag},
+                                           {"HTML", 5},
+                                           {"world", 1}})
+                    .Ok())
+        << folder.Error();
+    typist = std::make_unique<Typist>(folder);
+    ASSERT_TRUE(typist->Set(u"[-按键功能-]键F2=英文输入开关"));
+  }
+  using Page = std::vector<std::string>;
+
+  DataFolder folder = host::test::SessionFolder({{u"wo", u"我"}, {u"ni", u"你"}});
+  std::unique_ptr<Typist> typist;
+};
+
+TEST_F(EnglishTypingTest, CompletionsListExactWordsFirstAndADigitCommits) {
+  typist->Type("{F2}hel");
   // hel itself, then the shorter completion before the longer one; the deleted helm stays away.
-  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"hel", u"help", u"hello"}));
-  TypeEnglishKey(u'2');
-  EXPECT_EQ(LastResult(), u"help");
-  EXPECT_EQ(C().codeLength, 0);
+  EXPECT_EQ(typist->Page(), (Page{"hel", "help", "hello"}));
+  EXPECT_EQ(typist->Type("2"), "help");
+  EXPECT_EQ(typist->Code(), "");
 }
 
-TEST_F(EnglishTest, CapitalsTypedAreRestoredAndUpperCaseWordsAreFound) {
-  C().modes |= kModeEnglish;
-  TypeEnglish(u"HEl");
-  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"hel", u"help", u"hello"}));
-  TypeEnglishKey(u'3');
-  EXPECT_EQ(LastResult(), u"HEllo");
+TEST_F(EnglishTypingTest, CapitalsTypedAreRestoredAndUpperCaseWordsAreFound) {
+  typist->Type("{F2}HEl");
+  EXPECT_EQ(typist->Page(), (Page{"hel", "help", "hello"}));
+  EXPECT_EQ(typist->Type("3"), "HEllo");
 
   // A word stored in capitals is found by the upper-case pass.
-  TypeEnglish(u"ht");
-  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"HTML"}));
+  typist->Type("ht");
+  EXPECT_EQ(typist->Page(), (Page{"HTML"}));
 }
 
 TEST_F(EnglishTest, KeyClasses) {
