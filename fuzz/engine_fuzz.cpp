@@ -126,12 +126,9 @@ std::vector<store::RecordBytes> BaseMainRecords() {
   return records;
 }
 
+// engl.kmg as the table tools build it from a word list.
 Bytes EnglishImage() {
-  std::vector<test::ListWord> words;
-  for (const char* w : {"hel", "hello", "help", "helm", "HTML", "world", "word", "a", "abc"}) {
-    words.push_back({w, 10});
-  }
-  return test::WordListImage(words);
+  return test::WordListImageFromText(u"hel\nhello\nhelp\nhelm\nHTML\nworld\nword\na\nabc\n");
 }
 
 Bytes AssociationImage() {

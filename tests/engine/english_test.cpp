@@ -41,10 +41,10 @@ class EnglishTypingTest : public ::testing::Test {
                                            {"helm", 40 | store::kDeletedFlag},
                                            {"HTML", 5},
                                            {"world", 1}})
+                    .SettingLines({u"[-按键功能-]键F2=英文输入开关"})
                     .Ok())
         << folder.Error();
     typist = std::make_unique<Typist>(folder);
-    ASSERT_TRUE(typist->Set(u"[-按键功能-]键F2=英文输入开关"));
   }
   using Page = std::vector<std::string>;
 

@@ -9,7 +9,6 @@ int FakeDesktop::CountDown(uint16_t virtualKey) const {
 }
 
 bool FakeDesktop::WriteClipboardText(const std::u16string& text) {
-  clipboardWrites.push_back(text);
   if (!clipboardWritable) return false;
   clipboard = text;
   return true;

@@ -38,7 +38,6 @@ class FakeDesktop final : public platform::Desktop {
   std::vector<ShellCall> shellCalls;
   std::vector<platform::KeyStroke> injected;
   std::vector<Box> boxes;
-  std::vector<std::u16string> clipboardWrites;
   std::vector<std::pair<int, int>> pictures;  // width, height
   std::vector<std::u16string> bitmapFiles;
 

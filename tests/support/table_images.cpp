@@ -62,10 +62,6 @@ std::vector<uint8_t> EntryTableImage(std::vector<store::RecordBytes> records, ui
   return TableImage(kind, records);
 }
 
-std::vector<uint8_t> WordTableImage(const std::vector<Word>& words, bool* ok) {
-  return EntryTableImage(EntryRecords(words, ok));
-}
-
 std::vector<uint8_t> StringMapImage(const std::vector<MapPair>& pairs) {
   std::vector<tabletools::MapPair> utf8;
   utf8.reserve(pairs.size());

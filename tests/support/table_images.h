@@ -39,7 +39,6 @@ std::vector<uint8_t> TableImage(uint32_t kind, const std::vector<store::RecordBy
 // An entry table holding the records sorted as the store sorts them.
 std::vector<uint8_t> EntryTableImage(std::vector<store::RecordBytes> records,
                                      uint32_t kind = store::kKindCodeTable);
-std::vector<uint8_t> WordTableImage(const std::vector<Word>& words, bool* ok = nullptr);
 
 // A string map (.kmi, .kms) as the builder writes it: records ordered by key, the values of one
 // key in the order given.
@@ -52,7 +51,8 @@ std::vector<uint8_t> StringMapImage(const std::vector<MapPair>& pairs);
 // the builder refuses the pair.
 store::RecordBytes MapRecord(std::string_view key, std::string_view value);
 
-// A word list (engl.kmg, sysl.kmg) with chosen flags: kind 5, records sorted by word.
+// A word list (engl.kmg, sysl.kmg) with chosen flags, which the table tools' build does not
+// take: kind 5, records sorted by word.
 struct ListWord {
   std::string word;  // UTF-8
   uint32_t flags = 0;
