@@ -1,7 +1,7 @@
 // Engine tests that drive the engine's functions directly: a data folder of the support library
 // (the shipped config.ksc, a main.kmg built from a list of words, an empty temp.kmg), its fake
-// desktop, and helpers that type keys through the engine the way both hosts do. Tests that
-// only need typed text use the support library's Typist instead.
+// desktop, and helpers that put a code into the engine. Tests of what a user sees type key
+// scripts through the host with the support library's Typist instead.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -107,18 +107,6 @@ class EngineTest : public ::testing::Test {
       InsertCodeChar(C());
     }
     return SearchCode(C());
-  }
-
-  // Types one character key as the hosts do for outcome 1 (code key); returns the class.
-  KeyClass TypeCodeKey(char16_t ch) {
-    SetPending(ch);
-    const KeyClass k = ClassifyKeyChar(C(), ch);
-    if (k == KeyClass::Code) {
-      OpenComposition(C());
-      InsertCodeChar(C());
-      SearchCode(C());
-    }
-    return k;
   }
 
   std::u16string Code() const { return {context->code, static_cast<size_t>(context->codeLength)}; }
