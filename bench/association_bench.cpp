@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <new>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,33 +29,12 @@
 #include "store/new_table.h"
 #include "store/record_ops.h"
 #include "store/table_layout.h"
+#include "tests/support/support.h"
 
 namespace kal::engine {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-Bytes WordRecord(const std::string& word, uint32_t flags) {
-  Bytes r(4);
-  store::StoreU32(r.data(), flags);
-  r.push_back(static_cast<uint8_t>(word.size()));
-  r.insert(r.end(), word.begin(), word.end());
-  return r;
-}
-
-Bytes Image(uint32_t kind, std::vector<Bytes>& records) {
-  std::sort(records.begin(), records.end(), [](const Bytes& a, const Bytes& b) {
-    return store::CompareRecords(a.data(), b.data()) < 0;
-  });
-  records.erase(std::unique(records.begin(), records.end(),
-                            [](const Bytes& a, const Bytes& b) {
-                              return store::CompareKeys(a.data() + 4, b.data() + 4) == 0;
-                            }),
-                records.end());
-  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-  return store::MakeTableImage(kind, spans);
-}
 
 std::string Characters(std::mt19937& rng, int n) {
   std::u16string text;
@@ -62,43 +42,27 @@ std::string Characters(std::mt19937& rng, int n) {
   return platform::Utf16ToUtf8(text);
 }
 
-// A guide record: key, list (weight, n, offsets from the n field, reserved), follow entries.
-Bytes GuideRecord(const std::string& key, std::mt19937& rng) {
-  std::vector<Bytes> entries;
+// A guide word of 40 follow entries.
+test::GuideWord GuideOf(const std::string& key, std::mt19937& rng) {
+  test::GuideWord g{key, {}};
   for (int k = 0; k < 40; ++k) {
-    std::string code;
+    std::u16string code;
     const int length = 2 + static_cast<int>(rng() % 3);
-    for (int i = 0; i < length; ++i) code += static_cast<char>('a' + rng() % 26);
-    const std::string phrase = Characters(rng, 1 + static_cast<int>(rng() % 2));
-    entries.push_back(*store::MakeEntryFromParts(
-        0x01000000, store::Key(reinterpret_cast<const uint8_t*>(code.data()), code.size()),
-        std::span(reinterpret_cast<const uint8_t*>(phrase.data()), phrase.size())));
+    for (int i = 0; i < length; ++i) code += static_cast<char16_t>('a' + rng() % 26);
+    g.follows.push_back({code, Characters(rng, 1 + static_cast<int>(rng() % 2))});
   }
-  std::sort(entries.begin(), entries.end(), [](const Bytes& a, const Bytes& b) {
-    return store::CompareRecords(a.data(), b.data()) < 0;
-  });
-  const uint32_t n = static_cast<uint32_t>(entries.size());
-  Bytes list(8 + 4 * n + 8);
-  store::StoreU32(list.data() + 4, n);
-  uint32_t at = 4 + 4 * n + 8;
-  for (uint32_t k = 0; k < n; ++k) {
-    store::StoreU32(list.data() + 8 + 4 * k, at + 4);
-    at += static_cast<uint32_t>(entries[k].size());
-    list.insert(list.end(), entries[k].begin(), entries[k].end());
-  }
-  Bytes r(4);
-  store::StoreU32(r.data(), 0x01100000);
-  r.push_back(static_cast<uint8_t>(key.size()));
-  r.insert(r.end(), key.begin(), key.end());
-  Bytes length(4);
-  store::StoreU32(length.data(), static_cast<uint32_t>(list.size()));
-  r.insert(r.end(), length.begin(), length.end());
-  r.insert(r.end(), list.begin(), list.end());
-  return r;
+  return g;
+}
+
+// One record per word: the first of equal words stays.
+std::vector<test::ListWord> Distinct(std::vector<test::ListWord> words) {
+  std::set<std::string> seen;
+  std::erase_if(words, [&](const test::ListWord& w) { return !seen.insert(w.word).second; });
+  return words;
 }
 
 struct Data {
-  fs::path folder;
+  test::DataFolder folder;
   std::vector<std::string> englishWords;
   std::vector<std::string> heads;  // association keys and guide keys
   bool ok = false;
@@ -108,46 +72,39 @@ const Data& Tables() {
   static Data data = [] {
     Data d;
     std::mt19937 rng{2026};
-    d.folder = fs::temp_directory_path() / ("kal_association_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d.folder);
-
-    std::vector<Bytes> main;
-    for (char c = 'a'; c <= 'z'; ++c) {
-      const std::string code(1, c);
-      const std::string phrase = Characters(rng, 1);
-      main.push_back(*store::MakeEntryFromParts(
-          1024, store::Key(reinterpret_cast<const uint8_t*>(code.data()), code.size()),
-          std::span(reinterpret_cast<const uint8_t*>(phrase.data()), phrase.size())));
+    std::vector<test::Word> main;
+    for (char16_t c = u'a'; c <= u'z'; ++c) {
+      main.push_back({std::u16string(1, c), platform::Utf8ToUtf16(Characters(rng, 1)), 1024});
     }
-    std::vector<Bytes> english;
+    std::vector<test::ListWord> english;
     for (int i = 0; i < 120000; ++i) {
       std::string word;
       const int length = 2 + static_cast<int>(rng() % 10);
       // Common letters first, as English words have them.
       for (int k = 0; k < length; ++k)
         word += "etaoinshrdlucmfwypvbgkjqxz"[rng() % (k == 0 ? 12 : 26)];
-      english.push_back(WordRecord(word, 1 + rng() % 60000));
+      english.push_back({word, static_cast<uint32_t>(1 + rng() % 60000)});
       if (i % 40 == 0) d.englishWords.push_back(word);
     }
     for (int i = 0; i < 3000; ++i) d.heads.push_back(Characters(rng, 2));
-    std::vector<Bytes> association;
+    std::vector<test::ListWord> association;
     for (int i = 0; i < 300000; ++i) {
-      association.push_back(WordRecord(
-          d.heads[rng() % d.heads.size()] + Characters(rng, 1 + static_cast<int>(rng() % 2)),
-          1 + rng() % 60000));
+      association.push_back(
+          {d.heads[rng() % d.heads.size()] + Characters(rng, 1 + static_cast<int>(rng() % 2)),
+           static_cast<uint32_t>(1 + rng() % 60000)});
     }
-    std::vector<Bytes> guide;
+    std::vector<test::GuideWord> guide;
+    std::set<std::string> guideKeys;
     for (int i = 0; i < 20000; ++i) {
-      guide.push_back(
-          GuideRecord(i < 3000 ? d.heads[static_cast<size_t>(i)] : Characters(rng, 2), rng));
+      test::GuideWord g =
+          GuideOf(i < 3000 ? d.heads[static_cast<size_t>(i)] : Characters(rng, 2), rng);
+      if (guideKeys.insert(g.key).second) guide.push_back(std::move(g));
     }
-    d.ok =
-        settings::WriteDefaultContainer(d.folder / "config.ksc") &&
-        store::CreateEmptyTempTable(d.folder / "temp.kmg") &&
-        platform::WriteFileBytes(d.folder / "main.kmg", Image(store::kKindCodeTable, main)) &&
-        platform::WriteFileBytes(d.folder / "engl.kmg", Image(store::kKindWordList, english)) &&
-        platform::WriteFileBytes(d.folder / "sysl.kmg", Image(store::kKindWordList, association)) &&
-        platform::WriteFileBytes(d.folder / "yindaoku.kmg", Image(store::kKindCodeTable, guide));
+    d.folder.Standard(main)
+        .WordList("engl.kmg", Distinct(std::move(english)))
+        .WordList("sysl.kmg", Distinct(std::move(association)))
+        .Guide(guide);
+    d.ok = d.folder.Ok();
     return d;
   }();
   return data;
@@ -159,13 +116,9 @@ InputContextPtr OpenContext(benchmark::State& state) {
     state.SkipWithError("cannot write the tables");
     return nullptr;
   }
-  ContextLocation location;
-  location.dataFolder = platform::PathToUtf16(data.folder) + u"/";
-  location.installFolder = location.dataFolder;
-  location.imeName = u"kalido";
   ContextOptions options;
   options.guidText = kImeGuidText;
-  InputContextPtr context = CreateInputContextAt(location, options);
+  InputContextPtr context = CreateInputContextAt(data.folder.Location(u"kalido"), options);
   if (!context) state.SkipWithError("cannot create an input context");
   return context;
 }

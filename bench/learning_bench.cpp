@@ -25,6 +25,7 @@
 #include "settings/default_settings.h"
 #include "store/changes.h"
 #include "store/new_table.h"
+#include "tests/support/support.h"
 
 namespace kal::engine {
 namespace {
@@ -32,21 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Data {
-  fs::path folder;
+  test::DataFolder folder;
   std::vector<std::u16string> singleCodes;  // codes whose first candidate is one character
   std::string error;
 };
-
-store::RecordBytes MapRecord(const std::string& key, const std::string& value) {
-  store::RecordBytes record(4);
-  store::StoreU32(record.data(), static_cast<uint32_t>(key.size() + value.size() + 3));
-  record.push_back(static_cast<uint8_t>(key.size()));
-  record.insert(record.end(), key.begin(), key.end());
-  record.push_back(0);
-  record.insert(record.end(), value.begin(), value.end());
-  record.push_back(0);
-  return record;
-}
 
 const Data& Generated() {
   static Data data = [] {
@@ -64,37 +54,24 @@ const Data& Generated() {
       const int chars = records.size() % 5 == 0 ? 1 : 2 + static_cast<int>(rng() % 3);
       std::u16string phrase;
       for (int c = 0; c < chars; ++c) phrase += char16_t(0x4E00 + rng() % kCharacters);
-      const std::string utf8 = platform::Utf16ToUtf8(phrase);
       const uint32_t flags =
           (1024 + rng() % 15000) | (store::kCategorySystem << store::kCategoryShift);
-      records.push_back(*store::MakeEntryFromParts(
-          flags, store::Key(reinterpret_cast<const uint8_t*>(code.data()), code.size()),
-          std::span(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())));
+      records.push_back(test::EntryRecord(platform::Utf8ToUtf16(code), phrase, flags));
       if (chars == 1 && d.singleCodes.size() < 20000) {
         d.singleCodes.push_back(platform::Utf8ToUtf16(code));
       }
     }
-    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-      return store::CompareRecords(a.data(), b.data()) < 0;
-    });
-    std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-
-    std::vector<store::RecordBytes> readings;
+    std::vector<test::MapPair> readings;
     for (int k = 0; k < kCharacters; ++k) {
-      const std::string key = platform::Utf16ToUtf8(std::u16string(1, char16_t(0x4E00 + k)));
-      readings.push_back(MapRecord(key, std::string(1, char('a' + k % 23))));
-      if (k % 7 == 0) readings.push_back(MapRecord(key, std::string(1, char('a' + k % 19))));
+      const std::u16string key(1, char16_t(0x4E00 + k));
+      readings.push_back({key, std::u16string(1, char16_t('a' + k % 23))});
+      if (k % 7 == 0) readings.push_back({key, std::u16string(1, char16_t('a' + k % 19))});
     }
-    std::vector<std::span<const uint8_t>> readingSpans(readings.begin(), readings.end());
-
-    d.folder = fs::temp_directory_path() / ("kal_learning_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d.folder);
-    if (!platform::WriteFileBytes(d.folder / "main.kmg",
-                                  store::MakeTableImage(store::kKindCodeTable, spans)) ||
-        !platform::WriteFileBytes(d.folder / "danzi.kmi",
-                                  store::MakeTableImage(store::kKindStringMap, readingSpans)) ||
-        !settings::WriteDefaultContainer(d.folder / "config.ksc") ||
-        !store::CreateEmptyTempTable(d.folder / "temp.kmg")) {
+    if (!d.folder.Settings()
+             .MainRecords(std::move(records))
+             .StringMap("danzi.kmi", readings)
+             .EmptyTemp()
+             .Ok()) {
       d.error = "cannot write the data folder";
     }
     return d;
@@ -102,14 +79,10 @@ const Data& Generated() {
   return data;
 }
 
-InputContextPtr OpenContext(const fs::path& folder) {
-  ContextLocation location;
-  location.dataFolder = platform::PathToUtf16(folder) + u"/";
-  location.installFolder = location.dataFolder;
-  location.imeName = u"kalido";
+InputContextPtr OpenContext(const test::DataFolder& folder) {
   ContextOptions options;
   options.guidText = kImeGuidText;
-  return CreateInputContextAt(location, options);
+  return CreateInputContextAt(folder.Location(u"kalido"), options);
 }
 
 void TypeCode(InputContext& context, std::u16string_view code) {
@@ -168,7 +141,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(kal::engine::Generated().folder, ec);
   return 0;
 }

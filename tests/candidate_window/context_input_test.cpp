@@ -17,9 +17,9 @@ using ui::CandidateInputFromContext;
 class CandidateInput : public EngineTest {
  protected:
   void SetUp() override {
-    WriteData({RecordWithFlags(u"wq", u"你", Category(1)),
-               RecordWithFlags(u"wq", u"您", Category(2)),
-               RecordWithFlags(u"wqa", u"低", Category(1))});
+    WriteData({kal::test::EntryRecord(u"wq", u"你", Category(1)),
+               kal::test::EntryRecord(u"wq", u"您", Category(2)),
+               kal::test::EntryRecord(u"wqa", u"低", Category(1))});
     Open();
   }
   settings::SkinGroupWriter Skin() { return SettingsOf(C()).WriteSkin(); }

@@ -137,7 +137,7 @@ class CandidateOrderTest : public EngineTest {
       if (rng() % 30 == 0) flags |= store::kDeletedFlag;
       const uint32_t roll = rng() % 20;
       flags |= Category(roll == 0 ? uint32_t{store::kCategoryAuxiliary} : roll < 10 ? 1u : 0u);
-      out.push_back(RecordWithFlags(code, phrase, flags));
+      out.push_back(test::EntryRecord(code, phrase, flags));
     }
     WriteData(out);
   }

@@ -27,8 +27,8 @@ TEST_P(CommitRulesTest, Typing) {
   const RuleCase& c = GetParam();
   WriteData(kWords);
   Start(c.settings);
-  EXPECT_EQ(Utf8(Type(c.keys)), Utf8(c.text));
-  EXPECT_EQ(Utf8(Code()), Utf8(c.code));
+  EXPECT_EQ(Type(c.keys), Utf8(c.text));
+  EXPECT_EQ(Code(), Utf8(c.code));
 }
 
 const std::u16string kAuto4 = u"[-KME设置-]候选唯一自动上屏码长=4";
@@ -96,11 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TypingTest, TopCommitThenTypingGoesOn) {
   WriteData(kWords);
   Start({u"[-KME设置-]空码顶屏码长=4"});
-  EXPECT_EQ(Utf8(Type("fghijk")), "好");
-  EXPECT_EQ(Utf8(Code()), "jk");
+  EXPECT_EQ(Type("fghijk"), "好");
+  EXPECT_EQ(Code(), "jk");
   ASSERT_FALSE(Page().empty());
-  EXPECT_EQ(Utf8(Page()[0]), "的");
-  EXPECT_EQ(Utf8(Type(" ")), "好的");
+  EXPECT_EQ(Page()[0], "的");
+  EXPECT_EQ(Type(" "), "好的");
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(CreateContextTest, TemporaryWordsAreClearedOnceAfterARestart) {
     s.WriteIme().Set64(settings::ime_field::kBootStamp, 12345);
   });
   Open();
-  ASSERT_TRUE(store::AddTempEntry(*C().resources->store.temp, Records({{u"ab", u"临时"}})[0]));
+  ASSERT_TRUE(store::AddTempEntry(*C().resources->store.temp, EntryRecords({{u"ab", u"临时"}})[0]));
   EXPECT_EQ(store::EntryCount(*C().resources->store.temp), 1u);
   EXPECT_NE(Ime().View().Get64(settings::ime_field::kBootStamp), 12345u);
   context.reset();

@@ -1,6 +1,7 @@
-// A small data folder for engine tests (the shipped config.ksc, a main.kmg built from a list of
-// words, an empty temp.kmg), a desktop that records what the engine asks of it, and helpers that
-// type keys through the engine the way both hosts do.
+// Engine tests that drive the engine's functions directly: a data folder of the support library
+// (the shipped config.ksc, a main.kmg built from a list of words, an empty temp.kmg), its fake
+// desktop, and helpers that put a code into the engine. Tests of what a user sees type key
+// scripts through the host with the support library's Typist instead.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,86 +22,15 @@
 #include "settings/key_code.h"
 #include "settings/key_slot.h"
 #include "store/changes.h"
-#include "store/new_table.h"
 #include "store/table_layout.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/support.h"
 
 namespace kal::engine::test {
 
 namespace lo = settings::layout;
 
-// One word of the test table: a code text (markers such as "#固" allowed) and its phrase.
-struct Word {
-  std::u16string code;
-  std::u16string phrase;
-};
-
-// Flags markers, so tables read naturally.
-inline std::u16string Pinned(std::u16string code) { return code + u"#固"; }
-inline std::u16string Order(std::u16string code, int order) {
-  return code + u"#序" + platform::Utf8ToUtf16(std::to_string(order));
-}
-
-inline std::vector<uint8_t> TableImage(const std::vector<store::RecordBytes>& unsorted,
-                                       uint32_t kind = store::kKindCodeTable) {
-  std::vector<store::RecordBytes> records = unsorted;
-  std::sort(records.begin(), records.end(),
-            [](const store::RecordBytes& a, const store::RecordBytes& b) {
-              return store::CompareRecords(a.data(), b.data()) < 0;
-            });
-  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-  return store::MakeTableImage(kind, spans);
-}
-
-inline std::vector<store::RecordBytes> Records(const std::vector<Word>& words) {
-  std::vector<store::RecordBytes> records;
-  for (const Word& w : words) {
-    auto record = store::MakeEntry(w.code, w.phrase);
-    EXPECT_TRUE(record.has_value()) << platform::Utf16ToUtf8(w.code);
-    if (record) records.push_back(std::move(*record));
-  }
-  return records;
-}
-
-// A record with explicit flags (category, common mark).
-inline store::RecordBytes RecordWithFlags(std::u16string_view code, std::u16string_view phrase,
-                                          uint32_t flags) {
-  auto record = store::MakeEntry(code, phrase);
-  EXPECT_TRUE(record.has_value());
-  store::StoreU32(record->data(), flags);
-  return *record;
-}
-
-inline uint32_t Category(uint32_t category) { return category << store::kCategoryShift; }
-
-struct RecordingDesktop : platform::Desktop {
-  struct ShellCall {
-    std::u16string file, parameters;
-    bool hidden;
-  };
-  std::vector<ShellCall> shellCalls;
-  std::vector<platform::KeyStroke> injected;
-
-  std::optional<std::u16string> ReadClipboardText() override { return std::nullopt; }
-  bool WriteClipboardText(const std::u16string&) override { return true; }
-  void InjectKeys(const std::vector<platform::KeyStroke>& keys) override {
-    injected.insert(injected.end(), keys.begin(), keys.end());
-  }
-  bool ShellOpen(const std::u16string& file, const std::u16string& parameters,
-                 bool hidden) override {
-    shellCalls.push_back({file, parameters, hidden});
-    return true;
-  }
-  platform::MessageBoxAnswer ShowMessageBox(const std::u16string&, const std::u16string&,
-                                            platform::MessageBoxStyle) override {
-    return platform::MessageBoxAnswer::Ok;
-  }
-  int CountDown(uint16_t virtualKey) const {
-    int n = 0;
-    for (const auto& k : injected) n += (k.virtualKey == virtualKey && !k.keyUp) ? 1 : 0;
-    return n;
-  }
-};
+// Words, table images, the data folder and the fake desktop come from the support library.
+using namespace ::kal::test;
 
 struct RecordingHost : HostEvents {
   std::vector<std::u16string> results;
@@ -117,8 +47,8 @@ struct RecordingHost : HostEvents {
 
 class EngineTest : public ::testing::Test {
  protected:
-  kal::test::TempDir dir;
-  RecordingDesktop desktop;
+  TempDir dir;
+  FakeDesktop desktop;
   RecordingHost host;
   InputContextPtr context;
 
@@ -126,19 +56,20 @@ class EngineTest : public ::testing::Test {
 
   // Writes the data folder: shipped settings, main.kmg from the records, empty temp.kmg.
   void WriteData(const std::vector<store::RecordBytes>& mainRecords) {
-    ASSERT_TRUE(platform::CreateDirectories(DataFolder()));
-    ASSERT_TRUE(settings::WriteDefaultContainer(DataFolder() / "config.ksc"));
-    ASSERT_TRUE(platform::WriteFileBytes(DataFolder() / "main.kmg", TableImage(mainRecords)));
-    ASSERT_TRUE(store::CreateEmptyTempTable(DataFolder() / "temp.kmg"));
+    auto folder = Data();
+    folder.Settings().MainRecords(mainRecords).EmptyTemp();
+    ASSERT_TRUE(folder.Ok()) << folder.Error();
   }
-  void WriteWords(const std::vector<Word>& words) { WriteData(Records(words)); }
+  void WriteWords(const std::vector<Word>& words) {
+    auto folder = Data();
+    folder.Standard(words);
+    ASSERT_TRUE(folder.Ok()) << folder.Error();
+  }
+  // The builder over the data folder, for companion tables.
+  kal::test::DataFolder Data() const { return kal::test::DataFolder(DataFolder()); }
 
   ContextLocation Location() const {
-    ContextLocation location;
-    location.dataFolder = platform::PathToUtf16(DataFolder()) + u"/";
-    location.installFolder = platform::PathToUtf16(dir.Path() / "program");
-    location.imeName = u"kalido";
-    return location;
+    return LocationOf(DataFolder(), dir.Path() / "program", u"kalido");
   }
 
   InputContextPtr Create() {
@@ -176,18 +107,6 @@ class EngineTest : public ::testing::Test {
       InsertCodeChar(C());
     }
     return SearchCode(C());
-  }
-
-  // Types one character key as the hosts do for outcome 1 (code key); returns the class.
-  KeyClass TypeCodeKey(char16_t ch) {
-    SetPending(ch);
-    const KeyClass k = ClassifyKeyChar(C(), ch);
-    if (k == KeyClass::Code) {
-      OpenComposition(C());
-      InsertCodeChar(C());
-      SearchCode(C());
-    }
-    return k;
   }
 
   std::u16string Code() const { return {context->code, static_cast<size_t>(context->codeLength)}; }

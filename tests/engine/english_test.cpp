@@ -30,26 +30,44 @@ class EnglishTest : public AssociationTest {
   }
 };
 
-TEST_F(EnglishTest, CompletionsListExactWordsFirstAndADigitCommits) {
-  C().modes |= kModeEnglish;
-  TypeEnglish(u"hel");
+// The English mode as a user types it: 英文输入开关 on F2, then the keys, through the host.
+class EnglishTypingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder
+                    .WordList("engl.kmg", {{"hel", 10},
+                                           {"hello", 30},
+                                           {"help", 20},
+                                           {"helm", 40 | store::kDeletedFlag},
+                                           {"HTML", 5},
+                                           {"world", 1}})
+                    .SettingLines({u"[-按键功能-]键F2=英文输入开关"})
+                    .Ok())
+        << folder.Error();
+    typist = std::make_unique<Typist>(folder);
+  }
+  using Page = std::vector<std::string>;
+
+  DataFolder folder = host::test::SessionFolder({{u"wo", u"我"}, {u"ni", u"你"}});
+  std::unique_ptr<Typist> typist;
+};
+
+TEST_F(EnglishTypingTest, CompletionsListExactWordsFirstAndADigitCommits) {
+  typist->Type("{F2}hel");
   // hel itself, then the shorter completion before the longer one; the deleted helm stays away.
-  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"hel", u"help", u"hello"}));
-  TypeEnglishKey(u'2');
-  EXPECT_EQ(LastResult(), u"help");
-  EXPECT_EQ(C().codeLength, 0);
+  EXPECT_EQ(typist->Page(), (Page{"hel", "help", "hello"}));
+  EXPECT_EQ(typist->Type("2"), "help");
+  EXPECT_EQ(typist->Code(), "");
 }
 
-TEST_F(EnglishTest, CapitalsTypedAreRestoredAndUpperCaseWordsAreFound) {
-  C().modes |= kModeEnglish;
-  TypeEnglish(u"HEl");
-  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"hel", u"help", u"hello"}));
-  TypeEnglishKey(u'3');
-  EXPECT_EQ(LastResult(), u"HEllo");
+TEST_F(EnglishTypingTest, CapitalsTypedAreRestoredAndUpperCaseWordsAreFound) {
+  typist->Type("{F2}HEl");
+  EXPECT_EQ(typist->Page(), (Page{"hel", "help", "hello"}));
+  EXPECT_EQ(typist->Type("3"), "HEllo");
 
   // A word stored in capitals is found by the upper-case pass.
-  TypeEnglish(u"ht");
-  EXPECT_EQ(Page(), (std::vector<std::u16string>{u"HTML"}));
+  typist->Type("ht");
+  EXPECT_EQ(typist->Page(), (Page{"HTML"}));
 }
 
 TEST_F(EnglishTest, KeyClasses) {
@@ -177,35 +195,33 @@ TEST_F(TemporaryEnglishTest, CapitalsAfterTheLeadAreRestored) {
 // The keys as a user types them, through the host: the digits of the main keyboard carry the
 // actions 第n候选上屏, which must not swallow a number typed after a lead that is no digit.
 TEST(TemporaryEnglishTypingTest, DigitsAfterTheLeadTypeANumber) {
-  host::test::DataFolder folder({{u"nihk", "\xE4\xBD\xA0\xE5\xA5\xBD", 900}});
-  ASSERT_TRUE(
-      platform::WriteFileBytes(folder.Path() / "engl.kmg", WordListImage({{"hello"}, {"help"}})));
+  DataFolder folder = host::test::SessionFolder({{u"nihk", u"你好", 900}});
+  ASSERT_TRUE(folder.WordList("engl.kmg", {{"hello"}, {"help"}}).Ok()) << folder.Error();
   folder.EditSettings([](const settings::Settings& s) {
     s.WriteKme().Set(settings::kme_field::kEnglishLeadKey, static_cast<uint8_t>('`'));
   });
-  host::test::Typist typist(folder);
+  Typist typist(folder);
   typist.Type("`12.5");
   EXPECT_EQ(typist.Code(), "`12.5");
-  EXPECT_EQ(typist.Page(), "十二点五 壹拾贰元伍角 十二月五日 12月5日 12.5");
+  EXPECT_EQ(typist.PageLine(), "十二点五 壹拾贰元伍角 十二月五日 12月5日 12.5");
   EXPECT_EQ(typist.Type("b"), "壹拾贰元伍角");
 
   // After a word, a digit picks a word; typed capitals come back.
   typist.Type("`Hel");
-  EXPECT_EQ(typist.Page(), "help hello");
+  EXPECT_EQ(typist.PageLine(), "help hello");
   EXPECT_EQ(typist.Type("2"), "壹拾贰元伍角Hello");
 }
 
 TEST(CapitalStartsEnglishTest, ACapitalLetterTypesAnEnglishWord) {
-  host::test::DataFolder folder({{u"nihk", "\xE4\xBD\xA0\xE5\xA5\xBD", 900}});
-  ASSERT_TRUE(
-      platform::WriteFileBytes(folder.Path() / "engl.kmg", WordListImage({{"hello"}, {"help"}})));
+  DataFolder folder = host::test::SessionFolder({{u"nihk", u"你好", 900}});
+  ASSERT_TRUE(folder.WordList("engl.kmg", {{"hello"}, {"help"}}).Ok()) << folder.Error();
   folder.EditSettings([](const settings::Settings& s) {
     s.WriteIme().SetBits(settings::ime_field::kOptions, lo::options::kCapitalStartsEnglish, true);
   });
-  host::test::Typist typist(folder);
+  Typist typist(folder);
   typist.Type("Hel");
   EXPECT_TRUE(typist.Context().modes & kModeTempEnglish);
-  EXPECT_EQ(typist.Page(), "help hello");
+  EXPECT_EQ(typist.PageLine(), "help hello");
   EXPECT_EQ(typist.Type(" "), "Help");
   EXPECT_FALSE(typist.Context().modes & kModeTempEnglish);
   EXPECT_EQ(typist.Type("nihk "), "Help你好");

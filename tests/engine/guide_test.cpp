@@ -23,8 +23,8 @@ class GuideTest : public AssociationTest {
                 {u"nihk", u"你好"},
                 {u"ixq", u"你"},
                 {u"aoz", u"好"}});
-    WriteGuide({{"\xE6\x88\x91", {{u"wo", "\xE6\x88\x91"}}}});        // any guide library
-    WriteTable("danzi.kmi", InitialsImage({{"\xE4\xBD\xA0", "n"}}));  // 你: n (好 has none)
+    WriteGuide({{"\xE6\x88\x91", {{u"wo", "\xE6\x88\x91"}}}});         // any guide library
+    ASSERT_TRUE(Data().StringMap("danzi.kmi", {{u"你", u"n"}}).Ok());  // 好 has none
     Open();
   }
 

@@ -1,5 +1,5 @@
-// What the learning tests share: the engine fixture with a desktop that records message boxes
-// and web pages and answers Yes or No, a danzi.kmi of readings, and reading flags and words
+// What the learning tests share: the engine fixture (whose fake desktop records message boxes
+// and web pages and answers Yes or No), a danzi.kmi of readings, and reading flags and words
 // back from main.kmg and temp.kmg.
 #pragma once
 
@@ -15,81 +15,24 @@
 
 namespace kal::engine::test {
 
-struct BoxCall {
-  std::u16string text, caption;
-  platform::MessageBoxStyle style;
-  platform::MessageBoxIcon icon;
-};
-
-struct AnsweringDesktop : RecordingDesktop {
-  platform::MessageBoxAnswer answer = platform::MessageBoxAnswer::No;
-  std::vector<BoxCall> boxes;
-  platform::MessageBoxAnswer ShowMessageBox(const std::u16string& text,
-                                            const std::u16string& caption,
-                                            platform::MessageBoxStyle style) override {
-    return ShowMessageBoxWithIcon(text, caption, style, platform::MessageBoxIcon::None);
-  }
-  platform::MessageBoxAnswer ShowMessageBoxWithIcon(const std::u16string& text,
-                                                    const std::u16string& caption,
-                                                    platform::MessageBoxStyle style,
-                                                    platform::MessageBoxIcon icon) override {
-    boxes.push_back({text, caption, style, icon});
-    return style == platform::MessageBoxStyle::YesNo ? answer : platform::MessageBoxAnswer::Ok;
-  }
-};
-
 // One reading of a character in danzi.kmi: the character and the initial of the reading.
 struct Reading {
   std::u16string character;
   std::u16string initial;
 };
 
-struct TableWord {
-  std::u16string code, phrase;
-  uint32_t flags = 0;
-  friend bool operator==(const TableWord&, const TableWord&) = default;
-};
-
-inline void PrintTo(const TableWord& w, std::ostream* os) {
-  *os << platform::Utf16ToUtf8(w.code) << "=" << platform::Utf16ToUtf8(w.phrase);
-}
-
 class LearningTest : public EngineTest {
  protected:
-  AnsweringDesktop answering;
-
-  // A string map as the builder writes it: records ordered by key, values of one key in order.
+  // danzi.kmi as the builder writes it: characters in order, the readings of one in order.
   void WriteDanzi(const std::vector<Reading>& readings) {
-    std::vector<store::RecordBytes> records;
-    for (const Reading& r : readings) {
-      const std::string key = platform::Utf16ToUtf8(r.character);
-      const std::string value = platform::Utf16ToUtf8(r.initial);
-      store::RecordBytes record(4);
-      store::StoreU32(record.data(), static_cast<uint32_t>(key.size() + value.size() + 3));
-      record.push_back(static_cast<uint8_t>(key.size()));
-      record.insert(record.end(), key.begin(), key.end());
-      record.push_back(0);
-      record.insert(record.end(), value.begin(), value.end());
-      record.push_back(0);
-      records.push_back(std::move(record));
-    }
-    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-      return std::string_view(reinterpret_cast<const char*>(a.data()) + 5, a[4]) <
-             std::string_view(reinterpret_cast<const char*>(b.data()) + 5, b[4]);
-    });
-    std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-    ASSERT_TRUE(platform::WriteFileBytes(DataFolder() / "danzi.kmi",
-                                         store::MakeTableImage(store::kKindStringMap, spans)));
+    std::vector<MapPair> pairs;
+    for (const Reading& r : readings) pairs.push_back({r.character, r.initial});
+    auto folder = Data();
+    folder.StringMap("danzi.kmi", pairs);
+    ASSERT_TRUE(folder.Ok()) << folder.Error();
   }
 
-  void OpenLearning() {
-    ContextOptions options;
-    options.guidText = kImeGuidText;
-    options.desktop = &answering;
-    options.host = &host;
-    context = CreateInputContextAt(Location(), options);
-    ASSERT_NE(context, nullptr);
-  }
+  void OpenLearning() { Open(); }
   void Restart() {
     context.reset();
     OpenLearning();
@@ -103,26 +46,16 @@ class LearningTest : public EngineTest {
   store::CodeTable& MainKmg() { return *C().resources->store.main; }
   store::CodeTable& TempKmg() { return *C().resources->store.temp; }
 
-  static std::vector<TableWord> WordsOf(const store::CodeTable& table) {
-    std::vector<TableWord> words;
-    for (uint32_t k = 0; k < store::EntryCount(table); ++k) {
-      if (const auto e = store::EntryAt(table, k)) {
-        words.push_back(
-            {store::UnpackCodeText(e->code), platform::Utf8ToUtf16(e->PhraseText()), e->Flags()});
-      }
-    }
-    return words;
-  }
   // Code and phrase of every word, flags left out.
   static std::vector<std::pair<std::u16string, std::u16string>> Pairs(
       const store::CodeTable& table) {
     std::vector<std::pair<std::u16string, std::u16string>> out;
-    for (const TableWord& w : WordsOf(table)) out.emplace_back(w.code, w.phrase);
+    for (const TableEntry& w : TableEntries(table)) out.emplace_back(w.code, w.phrase);
     return out;
   }
   static std::optional<uint32_t> FlagsIn(const store::CodeTable& table, std::u16string_view code,
                                          std::u16string_view phrase) {
-    for (const TableWord& w : WordsOf(table)) {
+    for (const TableEntry& w : TableEntries(table)) {
       if (w.code == code && w.phrase == phrase) return w.flags;
     }
     return std::nullopt;

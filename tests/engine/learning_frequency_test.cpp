@@ -116,7 +116,7 @@ TEST_F(FrequencyTest, TemporaryWordsKeepTheirAge) {
   OpenLearning();
   SetFrequencyMode(4);
   SetOption(lo::options::kTempWordsSaveOnCommit, false);
-  ASSERT_TRUE(store::AddTempEntry(TempKmg(), Records({{u"ab", u"乙"}})[0]));
+  ASSERT_TRUE(store::AddTempEntry(TempKmg(), EntryRecords({{u"ab", u"乙"}})[0]));
   const uint32_t age = store::OrderValue(FlagsIn(TempKmg(), u"ab", u"乙").value());
   SetCode(u"ab");
   ASSERT_EQ(Page(), (std::vector<std::u16string>{u"甲", u"乙"}));
@@ -154,10 +154,10 @@ std::map<std::string, uint32_t> WordFlags(const store::CodeTable& table) {
 // engl.kmg or sysl.kmg; deleting one hides it and shows the list again.
 TEST_F(FrequencyTest, EnglishAndAssociationWordsLearn) {
   WriteWords({{u"ab", u"你好"}});
-  ASSERT_TRUE(platform::WriteFileBytes(DataFolder() / "engl.kmg",
-                                       WordListImage({{"cab", 30}, {"cat", 20}, {"car", 10}})));
-  ASSERT_TRUE(platform::WriteFileBytes(
-      DataFolder() / "sysl.kmg", WordListImage({{"你好吗", 30}, {"你好啊", 20}, {"你好呀", 10}})));
+  ASSERT_TRUE(Data()
+                  .WordList("engl.kmg", {{"cab", 30}, {"cat", 20}, {"car", 10}})
+                  .WordList("sysl.kmg", {{"你好吗", 30}, {"你好啊", 20}, {"你好呀", 10}})
+                  .Ok());
   OpenLearning();
   SetFrequencyMode(1);
   SetOption(lo::options::kAssociateOnCommit, true);
@@ -190,10 +190,10 @@ TEST_F(FrequencyTest, EnglishAndAssociationWordsLearn) {
 // Smart-association words rank by the order values of their follow entries in the guide library.
 TEST_F(FrequencyTest, SmartAssociationWordsLearn) {
   WriteWords({{u"zgrm", u"中国人民"}, {u"d", u"的"}});
-  ASSERT_TRUE(platform::WriteFileBytes(
-      DataFolder() / "yindaoku.kmg",
-      GuideLibraryImage(
-          {{"中国人民", {{u"dh", "代表", 0x01000000 | 20}, {u"dh", "大会", 0x01000000 | 10}}}})));
+  ASSERT_TRUE(Data()
+                  .Guide({{"中国人民",
+                           {{u"dh", "代表", 0x01000000 | 20}, {u"dh", "大会", 0x01000000 | 10}}}})
+                  .Ok());
   OpenLearning();
   SetFrequencyMode(1);
   ASSERT_TRUE(Ime().View().Has(settings::ime_field::kOptions, lo::options::kSmartAssociation));

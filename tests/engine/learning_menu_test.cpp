@@ -92,7 +92,7 @@ class MenuEqualTest : public MenuTest, public ::testing::WithParamInterface<Equa
 // no carry into the reserved bits, no borrow that would delete, pin and reclassify it.
 TEST_P(MenuEqualTest, EqualValuesStepTheOrderOnly) {
   const EqualCase& c = GetParam();
-  WriteData({RecordWithFlags(u"ab", W(0), c.flags), RecordWithFlags(u"ab", W(1), c.flags)});
+  WriteData({EntryRecord(u"ab", W(0), c.flags), EntryRecord(u"ab", W(1), c.flags)});
   OpenLearning();
   SetCode(u"ab");
   ASSERT_EQ(Page(), (Page_{W(0), W(1)}));
@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EqualCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MenuTest, PinSecondaryAndDeleteChangeOnlyTheirBits) {
-  WriteData({RecordWithFlags(u"ab", W(0), kUser | 700), RecordWithFlags(u"ab", W(1), 500),
-             RecordWithFlags(u"ab", W(2), kPinnedFlag | (3u << store::kCategoryShift) | 9)});
+  WriteData({EntryRecord(u"ab", W(0), kUser | 700), EntryRecord(u"ab", W(1), 500),
+             EntryRecord(u"ab", W(2), kPinnedFlag | (3u << store::kCategoryShift) | 9)});
   OpenLearning();
   SetOption(lo::options::kSearchSecondary, true);  // category 3 shows in mixed scope
   SetCode(u"ab");
@@ -149,7 +149,7 @@ TEST_F(MenuTest, PinSecondaryAndDeleteChangeOnlyTheirBits) {
 TEST_F(MenuTest, TemporaryWordsCanBeDeletedButNotMoved) {
   WriteWords({{Order(u"ab", 5), W(0)}});
   OpenLearning();
-  ASSERT_TRUE(store::AddTempEntry(TempKmg(), Records({{u"ab", W(1)}})[0]));
+  ASSERT_TRUE(store::AddTempEntry(TempKmg(), EntryRecords({{u"ab", W(1)}})[0]));
   const uint32_t tempFlags = FlagsIn(TempKmg(), u"ab", W(1)).value();
   SetCode(u"ab");
   ASSERT_EQ(Page(), (Page_{W(0), W(1)}));
@@ -164,12 +164,12 @@ TEST_F(MenuTest, TemporaryWordsCanBeDeletedButNotMoved) {
 }
 
 TEST_F(MenuTest, EntryInformationBox) {
-  WriteData({RecordWithFlags(u"ab", u"中", kPinnedFlag | kUser | 3)});
+  WriteData({EntryRecord(u"ab", u"中", kPinnedFlag | kUser | 3)});
   OpenLearning();
   SetCode(u"ab");
   EXPECT_TRUE(CandidateMenuCommand(C(), kMenuEntryInformation, 1));
-  ASSERT_EQ(answering.boxes.size(), 1u);
-  const BoxCall& box = answering.boxes[0];
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  const FakeDesktop::Box& box = desktop.boxes[0];
   EXPECT_EQ(box.caption, u"词条信息 - 中");
   EXPECT_EQ(box.text,
             u"当前检索码表: 主码表  (可使用“码表切换键”切换至次显码表)\r\n"
@@ -212,18 +212,18 @@ TEST_F(MenuTest, WebDictionaryOpensTheEncodedAddress) {
   OpenLearning();
   SetCode(u"ab");
   EXPECT_TRUE(CandidateMenuCommand(C(), kMenuWebDictionary, 1));
-  ASSERT_EQ(answering.shellCalls.size(), 1u);
-  EXPECT_EQ(answering.shellCalls[0].file,
+  ASSERT_EQ(desktop.shellCalls.size(), 1u);
+  EXPECT_EQ(desktop.shellCalls[0].file,
             std::u16string(kDefaultDictionaryOrigin) +
                 u"/dic/index.php?c=C%2B%2B%20%26%20%E4%B8%AD%231%3D100%25");
-  EXPECT_FALSE(answering.shellCalls[0].hidden);
+  EXPECT_FALSE(desktop.shellCalls[0].hidden);
 
   // The input method's own web site hosts it when one is set.
   SettingsOf(C()).WriteSoft().SetText(settings::soft_field::kWebAddress,
                                       u"https://www.example.org/ime/");
   CandidateMenuCommand(C(), kMenuWebDictionary, 1);
-  ASSERT_EQ(answering.shellCalls.size(), 2u);
-  EXPECT_EQ(answering.shellCalls[1].file,
+  ASSERT_EQ(desktop.shellCalls.size(), 2u);
+  EXPECT_EQ(desktop.shellCalls[1].file,
             u"https://www.example.org/dic/index.php?c=C%2B%2B%20%26%20%E4%B8%AD%231%3D100%25");
 }
 
@@ -259,16 +259,16 @@ TEST_F(OnlineDeleteTest, DeletesAndBringsBackTheLastCommittedEntry) {
   CommitSlot(u"ab", 1);
   ASSERT_FALSE(C().compositionOpen);
 
-  answering.answer = MessageBoxAnswer::No;
+  desktop.yesNoAnswer = MessageBoxAnswer::No;
   EXPECT_TRUE(OnlineDeleteDialog(C()));
-  ASSERT_EQ(answering.boxes.size(), 1u);
-  EXPECT_EQ(answering.boxes[0].text, u"编码: ab\r\n词条: 中\r\n\r\n是否删除这个词条?");
-  EXPECT_EQ(answering.boxes[0].caption, u"操作提示");
-  EXPECT_EQ(answering.boxes[0].style, MessageBoxStyle::YesNo);
-  EXPECT_EQ(answering.boxes[0].icon, MessageBoxIcon::Question);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, u"编码: ab\r\n词条: 中\r\n\r\n是否删除这个词条?");
+  EXPECT_EQ(desktop.boxes[0].caption, u"操作提示");
+  EXPECT_EQ(desktop.boxes[0].style, MessageBoxStyle::YesNo);
+  EXPECT_EQ(desktop.boxes[0].icon, MessageBoxIcon::Question);
   EXPECT_EQ(MainFlags(u"ab", u"中") & kDeletedFlag, 0u);
 
-  answering.answer = MessageBoxAnswer::Yes;
+  desktop.yesNoAnswer = MessageBoxAnswer::Yes;
   OnlineDeleteDialog(C());
   EXPECT_NE(MainFlags(u"ab", u"中") & kDeletedFlag, 0u);
   SetCode(u"ab");
@@ -277,14 +277,14 @@ TEST_F(OnlineDeleteTest, DeletesAndBringsBackTheLastCommittedEntry) {
   C().compositionOpen = false;
 
   // Through the key action, with the composition closed.
-  answering.answer = MessageBoxAnswer::No;
+  desktop.yesNoAnswer = MessageBoxAnswer::No;
   SetPending(u'x', settings::kActionDeleteWordOnline);
   EXPECT_TRUE(RunKeyAction(C()).handled);
-  ASSERT_EQ(answering.boxes.size(), 3u);
-  EXPECT_EQ(answering.boxes[2].text, u"编码: ab\r\n词条: 中\r\n\r\n该词条已被删除，是否取消删除?");
+  ASSERT_EQ(desktop.boxes.size(), 3u);
+  EXPECT_EQ(desktop.boxes[2].text, u"编码: ab\r\n词条: 中\r\n\r\n该词条已被删除，是否取消删除?");
   EXPECT_NE(MainFlags(u"ab", u"中") & kDeletedFlag, 0u);
 
-  answering.answer = MessageBoxAnswer::Yes;
+  desktop.yesNoAnswer = MessageBoxAnswer::Yes;
   OnlineDeleteDialog(C());
   EXPECT_EQ(MainFlags(u"ab", u"中") & kDeletedFlag, 0u);
 }
@@ -294,11 +294,11 @@ TEST_F(OnlineDeleteTest, OnlyForEntriesOfTheMainTable) {
   OpenLearning();
   EXPECT_FALSE(OnlineDeleteDialog(C()));  // nothing committed yet
   SetOption(lo::options::kTempWordsSaveOnCommit, false);
-  ASSERT_TRUE(store::AddTempEntry(TempKmg(), Records({{u"cd", u"临时"}})[0]));
+  ASSERT_TRUE(store::AddTempEntry(TempKmg(), EntryRecords({{u"cd", u"临时"}})[0]));
   CommitSlot(u"cd", 1);
   ASSERT_EQ(C().lastSelectedKind, kKindTemp);
   EXPECT_FALSE(OnlineDeleteDialog(C()));
-  EXPECT_TRUE(answering.boxes.empty());
+  EXPECT_TRUE(desktop.boxes.empty());
 }
 
 }  // namespace

@@ -115,22 +115,22 @@ TEST_F(WordsTest, CommittedTemporaryWordBecomesAUserWord) {
 TEST_F(WordsTest, SavingAWordMainAlreadyHoldsChangesNothing) {
   WriteWords({{Order(u"ab", 5), u"临时"}});
   OpenLearning();
-  ASSERT_TRUE(store::AddTempEntry(TempKmg(), Records({{u"ab", u"临时"}})[0]));
-  const auto mainBefore = WordsOf(MainKmg());
-  const auto tempBefore = WordsOf(TempKmg());
+  ASSERT_TRUE(store::AddTempEntry(TempKmg(), EntryRecords({{u"ab", u"临时"}})[0]));
+  const auto mainBefore = TableEntries(MainKmg());
+  const auto tempBefore = TableEntries(TempKmg());
   SetFeature(lo::features::kHideSameWordOtherCodes, false);  // both are listed
   SetCode(u"ab");
   ASSERT_EQ(C().candidates.count, 2);
   ASSERT_EQ(C().candidates.entries[1].kind, kKindTemp);
   CommitCandidate(C(), 2, false, true);
-  EXPECT_EQ(WordsOf(MainKmg()), mainBefore);
-  EXPECT_EQ(WordsOf(TempKmg()), tempBefore);
+  EXPECT_EQ(TableEntries(MainKmg()), mainBefore);
+  EXPECT_EQ(TableEntries(TempKmg()), tempBefore);
 }
 
 TEST_F(WordsTest, AWordThatCannotBeSavedStaysATemporaryWord) {
   WriteWords({{u"cd", u"中"}});
   OpenLearning();
-  ASSERT_TRUE(store::AddTempEntry(TempKmg(), Records({{u"ab", u"临时"}})[0]));
+  ASSERT_TRUE(store::AddTempEntry(TempKmg(), EntryRecords({{u"ab", u"临时"}})[0]));
   // A private copy of main.kmg cannot grow.
   auto bytes = platform::ReadFileBytes(DataFolder() / "main.kmg");
   ASSERT_TRUE(bytes.has_value());

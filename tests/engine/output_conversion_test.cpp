@@ -22,12 +22,6 @@ const std::u16string kSimplifiedKey = u"[-按键功能-]k+键Ctrl=上屏转换 -
 
 using Slots = std::vector<std::string>;
 
-Slots Utf8Slots(const std::vector<std::u16string>& page) {
-  Slots out;
-  for (const auto& slot : page) out.push_back(Utf8(slot));
-  return out;
-}
-
 class OutputConversionTest : public TypingTest {
  protected:
   void SetUp() override {
@@ -38,59 +32,59 @@ class OutputConversionTest : public TypingTest {
 
 TEST_F(OutputConversionTest, TwoFormsFillTwoSlotsAndCommitConverted) {
   Type("{Ctrl+j}hou");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"後(后)", "后"}));
-  EXPECT_EQ(Utf8(Type(" ")), "後");
-  EXPECT_EQ(Utf8(Type("hou2")), "後后");
+  EXPECT_EQ(Page(), (Slots{"後(后)", "后"}));
+  EXPECT_EQ(Type(" "), "後");
+  EXPECT_EQ(Type("hou2"), "後后");
 }
 
 TEST_F(OutputConversionTest, FormsContinueOnTheNextPage) {
   Set(u"[-IME设置-]候选列表显示个数=2");
   Type("{Ctrl+j}fa");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"發(发)", "髮(发)"}));
+  EXPECT_EQ(Page(), (Slots{"發(发)", "髮(发)"}));
   Type("=");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"法"}));
+  EXPECT_EQ(Page(), (Slots{"法"}));
   Type("-");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"發(发)", "髮(发)"}));
-  EXPECT_EQ(Utf8(Type("=1")), "法");
+  EXPECT_EQ(Page(), (Slots{"發(发)", "髮(发)"}));
+  EXPECT_EQ(Type("=1"), "法");
 }
 
 TEST_F(OutputConversionTest, FormsOfOneWordSplitAcrossPages) {
   Set(u"[-IME设置-]候选列表显示个数=1");
   Type("{Ctrl+j}fa");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"發(发)"}));
+  EXPECT_EQ(Page(), (Slots{"發(发)"}));
   Type("=");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"髮(发)"}));
+  EXPECT_EQ(Page(), (Slots{"髮(发)"}));
   Type("=");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"法"}));
+  EXPECT_EQ(Page(), (Slots{"法"}));
   Type("--");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"發(发)"}));
-  EXPECT_EQ(Utf8(Type("= ")), "髮");
+  EXPECT_EQ(Page(), (Slots{"發(发)"}));
+  EXPECT_EQ(Type("= "), "髮");
 }
 
 TEST_F(OutputConversionTest, WordWithoutEntryConvertsPerCharacter) {
   Type("{Ctrl+j}tf");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"頭發(头发)"}));
-  EXPECT_EQ(Utf8(Type(" ")), "頭發");
+  EXPECT_EQ(Page(), (Slots{"頭發(头发)"}));
+  EXPECT_EQ(Type(" "), "頭發");
 }
 
 TEST_F(OutputConversionTest, UniqueRuleCountsTheForms) {
   Set(u"[-KME设置-]候选唯一自动上屏码长=3");
-  EXPECT_EQ(Utf8(Type("{Ctrl+j}hou")), "");
-  EXPECT_EQ(Utf8(Code()), "hou");
-  EXPECT_EQ(Utf8(Type("{Esc}{Ctrl+j}hou")), "后");
+  EXPECT_EQ(Type("{Ctrl+j}hou"), "");
+  EXPECT_EQ(Code(), "hou");
+  EXPECT_EQ(Type("{Esc}{Ctrl+j}hou"), "后");
 }
 
 TEST_F(OutputConversionTest, SimplifiedAndTheSwitches) {
   Type("{Ctrl+k}hb");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"后(後)"}));
-  EXPECT_EQ(Utf8(Type(" ")), "后");
+  EXPECT_EQ(Page(), (Slots{"后(後)"}));
+  EXPECT_EQ(Type(" "), "后");
   // Traditional on switches simplified off.
   Type("{Ctrl+j}");
   EXPECT_TRUE(OutputConversionOn(C(), true));
   EXPECT_FALSE(OutputConversionOn(C(), false));
   // And off again: no conversion at all.
   Type("{Ctrl+j}hou");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"后"}));
+  EXPECT_EQ(Page(), (Slots{"后"}));
 }
 
 class OutputConversionWithoutMap : public TypingTest {};
@@ -99,7 +93,7 @@ TEST_F(OutputConversionWithoutMap, ShowsWordsUnchanged) {
   WriteData(kWords);
   Start();
   Type("{Ctrl+j}hou");
-  EXPECT_EQ(Utf8Slots(Page()), (Slots{"后"}));
+  EXPECT_EQ(Page(), (Slots{"后"}));
 }
 
 }  // namespace

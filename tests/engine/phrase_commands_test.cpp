@@ -16,25 +16,8 @@ namespace {
 namespace options = lo::options;
 namespace features = lo::features;
 
-// A recording desktop with a clipboard.
-struct ClipboardDesktop : RecordingDesktop {
-  std::optional<std::u16string> clipboard;
-  std::vector<std::u16string> bitmapFiles;
-  std::optional<std::u16string> ReadClipboardText() override { return clipboard; }
-  bool WriteClipboardText(const std::u16string& text) override {
-    clipboard = text;
-    return true;
-  }
-  bool WriteClipboardBitmapFile(const std::u16string& path) override {
-    bitmapFiles.push_back(path);
-    return true;
-  }
-};
-
 class PhraseCommandTest : public EngineTest {
  protected:
-  ClipboardDesktop clip;
-
   void SetUp() override {
     platform::LocalTime now{};
     ASSERT_TRUE(ParseLocalTime("2024-12-31T09:05:07", &now));
@@ -54,12 +37,7 @@ class PhraseCommandTest : public EngineTest {
         {u"la", u"$klcmd(上次<last.1>)"},
         {u"cb", u"$klcmd(剪贴板,<clipboard>)"},
     });
-    ContextOptions options;
-    options.guidText = kImeGuidText;
-    options.desktop = &clip;
-    options.host = &host;
-    context = CreateInputContextAt(Location(), options);
-    ASSERT_NE(context, nullptr);
+    Open();
     Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
     Ime().Set(
         settings::ime_field::kListOptions,
@@ -86,15 +64,10 @@ class PhraseCommandTest : public EngineTest {
     }
     // A new main table under the same settings, which keep what earlier commands changed.
     context.reset();
-    ASSERT_TRUE(
-        platform::WriteFileBytes(DataFolder() / "main.kmg",
-                                 TableImage(Records({{u"zz", u"$klcmd(命令," + escaped + u")"}}))));
-    ContextOptions options;
-    options.guidText = kImeGuidText;
-    options.desktop = &clip;
-    options.host = &host;
-    context = CreateInputContextAt(Location(), options);
-    ASSERT_NE(context, nullptr);
+    auto folder = Data();
+    folder.Main({{u"zz", u"$klcmd(命令," + escaped + u")"}});
+    ASSERT_TRUE(folder.Ok()) << folder.Error();
+    Open();
     SetFeature(features::kCommandShortcut, true);
     Choose(u"zz");
   }
@@ -120,7 +93,7 @@ TEST_F(PhraseCommandTest, EscapesAndLastOutput) {
   SetCode(u"la");
   EXPECT_EQ(Page(), std::vector<std::u16string>{u"上次a,b"});
 
-  clip.clipboard = u"剪贴的字";
+  desktop.clipboard = u"剪贴的字";
   SetCode(u"cb");
   EXPECT_EQ(Page(), std::vector<std::u16string>{u"剪贴板"});
   Choose(u"cb");
@@ -133,23 +106,23 @@ TEST_F(PhraseCommandTest, RunIsTextWhenTheShortcutIsOff) {
   ASSERT_EQ(Page(), (std::vector<std::u16string>{u"记事本", u"run(notepad.exe)"}));
   Choose(u"nt", 1);
   EXPECT_EQ(LastResult(), u"run(notepad.exe)");
-  EXPECT_TRUE(clip.shellCalls.empty());
+  EXPECT_TRUE(desktop.shellCalls.empty());
 }
 
 TEST_F(PhraseCommandTest, RunOpensTheProgramWhenTheShortcutIsOn) {
   host.results.clear();
   Choose(u"nt", 1);
-  ASSERT_EQ(clip.shellCalls.size(), 1u);
-  EXPECT_EQ(clip.shellCalls[0].file, u"notepad.exe");
-  EXPECT_EQ(clip.shellCalls[0].parameters, u"");
-  EXPECT_FALSE(clip.shellCalls[0].hidden);
+  ASSERT_EQ(desktop.shellCalls.size(), 1u);
+  EXPECT_EQ(desktop.shellCalls[0].file, u"notepad.exe");
+  EXPECT_EQ(desktop.shellCalls[0].parameters, u"");
+  EXPECT_FALSE(desktop.shellCalls[0].hidden);
   EXPECT_TRUE(host.results.empty());  // nothing typed
   EXPECT_FALSE(C().compositionOpen);
 
   // A plain word that reads like a command stays text.
   Choose(u"nt", 2);
   EXPECT_EQ(LastResult(), u"run(notepad.exe)");
-  EXPECT_EQ(clip.shellCalls.size(), 1u);
+  EXPECT_EQ(desktop.shellCalls.size(), 1u);
 }
 
 TEST_F(PhraseCommandTest, SlotsBeyondTenCommitTheOutputAsText) {
@@ -160,31 +133,31 @@ TEST_F(PhraseCommandTest, SlotsBeyondTenCommitTheOutputAsText) {
     CommitCandidate(C(), slot, false, true);
     EXPECT_EQ(LastResult(), u"run(notepad.exe)");
   }
-  EXPECT_TRUE(clip.shellCalls.empty());
+  EXPECT_TRUE(desktop.shellCalls.empty());
 }
 
 TEST_F(PhraseCommandTest, ReadmeIsText) {
   Choose(u"rm");
   EXPECT_EQ(LastResult(), u"readme(说明.txt)");
-  EXPECT_TRUE(clip.injected.empty());
-  EXPECT_FALSE(clip.clipboard.has_value());
+  EXPECT_TRUE(desktop.injected.empty());
+  EXPECT_FALSE(desktop.clipboard.has_value());
 }
 
 TEST_F(PhraseCommandTest, KeyboardCommitsTheTextBeforeItThenPressesKeys) {
   Choose(u"kb");
   EXPECT_EQ(LastResult(), u"好");
   EXPECT_EQ(LastOutput(), u"好");
-  ASSERT_EQ(clip.injected.size(), 6u);
-  EXPECT_EQ(clip.injected[0].virtualKey, 0x11);
-  EXPECT_EQ(clip.CountDown(13), 2);
-  EXPECT_TRUE(clip.injected[5].keyUp);
-  EXPECT_EQ(clip.injected[5].virtualKey, 0x11);
+  ASSERT_EQ(desktop.injected.size(), 6u);
+  EXPECT_EQ(desktop.injected[0].virtualKey, 0x11);
+  EXPECT_EQ(desktop.CountDown(13), 2);
+  EXPECT_TRUE(desktop.injected[5].keyUp);
+  EXPECT_EQ(desktop.injected[5].virtualKey, 0x11);
 
   host.results.clear();
-  clip.injected.clear();
+  desktop.injected.clear();
   Choose(u"kk");
   EXPECT_TRUE(host.results.empty());
-  EXPECT_EQ(clip.CountDown(13), 1);
+  EXPECT_EQ(desktop.CountDown(13), 1);
 }
 
 TEST_F(PhraseCommandTest, NewKeySearchesTheTextBeforeIt) {
@@ -206,7 +179,7 @@ TEST_F(PhraseCommandTest, SetChangesTheLiveSettings) {
   EXPECT_EQ(Kme().View().Get(settings::kme_field::kShowNextCodeLength), 2);
   RunOutput(u"set([-IME设置-],是否开启命令直通车=否)");
   EXPECT_FALSE(Ime().View().Get(settings::ime_field::kFeatures) & features::kCommandShortcut);
-  EXPECT_TRUE(clip.shellCalls.empty());
+  EXPECT_TRUE(desktop.shellCalls.empty());
 }
 
 TEST_F(PhraseCommandTest, SetStartsTheInstallerWhenTheStyleChanges) {
@@ -216,22 +189,22 @@ TEST_F(PhraseCommandTest, SetStartsTheInstallerWhenTheStyleChanges) {
   Ime().SetBits(settings::ime_field::kOptions,
                 options::kTsfEmbedCode | options::kTsfEmbedFirst | options::kTsfClassic, false);
   RunOutput(u"set([-IME设置-],编码窗口样式=TSF-嵌入编码)");
-  ASSERT_EQ(clip.shellCalls.size(), 1u);
-  EXPECT_EQ(clip.shellCalls[0].file, installer);
-  EXPECT_EQ(clip.shellCalls[0].parameters, u"/EMMODE=1 /GUID=" + guid);
-  EXPECT_TRUE(clip.shellCalls[0].hidden);
+  ASSERT_EQ(desktop.shellCalls.size(), 1u);
+  EXPECT_EQ(desktop.shellCalls[0].file, installer);
+  EXPECT_EQ(desktop.shellCalls[0].parameters, u"/EMMODE=1 /GUID=" + guid);
+  EXPECT_TRUE(desktop.shellCalls[0].hidden);
   // A change between two TSF styles counts too.
   RunOutput(u"set([-IME设置-],编码窗口样式=TSF-传统样式)");
   EXPECT_EQ(Ime().View().Get(settings::ime_field::kOptions) & options::kTsfClassic,
             options::kTsfClassic);
-  ASSERT_EQ(clip.shellCalls.size(), 2u);
-  EXPECT_EQ(clip.shellCalls[1].parameters, u"/EMMODE=1 /GUID=" + guid);
+  ASSERT_EQ(desktop.shellCalls.size(), 2u);
+  EXPECT_EQ(desktop.shellCalls[1].parameters, u"/EMMODE=1 /GUID=" + guid);
   // Setting the same style again changes nothing.
   RunOutput(u"set([-IME设置-],编码窗口样式=TSF-传统样式)");
-  EXPECT_EQ(clip.shellCalls.size(), 2u);
+  EXPECT_EQ(desktop.shellCalls.size(), 2u);
   RunOutput(u"set([-IME设置-],编码窗口样式=IME-传统样式)");
-  ASSERT_EQ(clip.shellCalls.size(), 3u);
-  EXPECT_EQ(clip.shellCalls[2].parameters, u"/EMMODE=0 /GUID=" + guid);
+  ASSERT_EQ(desktop.shellCalls.size(), 3u);
+  EXPECT_EQ(desktop.shellCalls[2].parameters, u"/EMMODE=0 /GUID=" + guid);
 }
 
 TEST_F(PhraseCommandTest, ConvertChangesTheModes) {
@@ -283,25 +256,25 @@ TEST_F(PhraseCommandTest, ConvertThroughACommit) {
 TEST_F(PhraseCommandTest, HelpConfigAndSoftKeyboard) {
   const std::u16string guid(kImeGuidText);
   RunOutput(u"help(keyboardmap.html,600,500)");
-  ASSERT_EQ(clip.shellCalls.size(), 1u);
-  EXPECT_EQ(clip.shellCalls[0].file, Program() + u"config.exe");
-  EXPECT_EQ(clip.shellCalls[0].parameters,
+  ASSERT_EQ(desktop.shellCalls.size(), 1u);
+  EXPECT_EQ(desktop.shellCalls[0].file, Program() + u"config.exe");
+  EXPECT_EQ(desktop.shellCalls[0].parameters,
             u"/n " + guid + u" /showurl 'mk:@MSITStore:" + Program() +
                 u"main.chm::/keyboardmap.html' /showurlCX 600 /showurlCY 500");
 
   RunOutput(u"help(about.html)");
-  ASSERT_EQ(clip.shellCalls.size(), 2u);
-  EXPECT_EQ(clip.shellCalls[1].file, u"hh.exe");
-  EXPECT_EQ(clip.shellCalls[1].parameters,
+  ASSERT_EQ(desktop.shellCalls.size(), 2u);
+  EXPECT_EQ(desktop.shellCalls[1].file, u"hh.exe");
+  EXPECT_EQ(desktop.shellCalls[1].parameters,
             u"\"mk:@MSITStore:" + Program() + u"main.chm::/about.html\"");
 
   RunOutput(u"help()");
-  ASSERT_EQ(clip.shellCalls.size(), 3u);
-  EXPECT_EQ(clip.shellCalls[2].file, Program() + u"main.chm");
+  ASSERT_EQ(desktop.shellCalls.size(), 3u);
+  EXPECT_EQ(desktop.shellCalls[2].file, Program() + u"main.chm");
 
   RunOutput(u"config(/do 按键设置)");
-  ASSERT_EQ(clip.shellCalls.size(), 4u);
-  EXPECT_EQ(clip.shellCalls[3].parameters, u"/n " + guid + u" /do 按键设置");
+  ASSERT_EQ(desktop.shellCalls.size(), 4u);
+  EXPECT_EQ(desktop.shellCalls[3].parameters, u"/n " + guid + u" /do 按键设置");
 
   context.reset();
   RunOutput(u"skbd(on)");
@@ -314,13 +287,13 @@ TEST_F(PhraseCommandTest, HelpConfigAndSoftKeyboard) {
 
 TEST_F(PhraseCommandTest, RunEncodesAddressesAndUsesTheProgramFolder) {
   RunOutput(u"run(http://s.cn/?q=中)");
-  ASSERT_EQ(clip.shellCalls.size(), 1u);
-  EXPECT_EQ(clip.shellCalls[0].file, u"http://s.cn/?q=%E4%B8%AD");
+  ASSERT_EQ(desktop.shellCalls.size(), 1u);
+  EXPECT_EQ(desktop.shellCalls[0].file, u"http://s.cn/?q=%E4%B8%AD");
   RunOutput(u"run(%apppath%\\app.exe -x)");
-  ASSERT_EQ(clip.shellCalls.size(), 2u);
+  ASSERT_EQ(desktop.shellCalls.size(), 2u);
   // The whole argument is what is opened; it is not split into program and parameters.
-  EXPECT_EQ(clip.shellCalls[1].file, Program() + u"app.exe -x");
-  EXPECT_EQ(clip.shellCalls[1].parameters, u"");
+  EXPECT_EQ(desktop.shellCalls[1].file, Program() + u"app.exe -x");
+  EXPECT_EQ(desktop.shellCalls[1].parameters, u"");
 }
 
 class ReadFileTest : public PhraseCommandTest {
@@ -341,9 +314,9 @@ class ReadFileTest : public PhraseCommandTest {
     PhraseCommandTest::TearDown();
   }
   bool PastedOnce() const {
-    return clip.injected.size() == 4 && clip.injected[0].virtualKey == 0x11 &&
-           clip.injected[1].virtualKey == 'V' && clip.injected[2].keyUp && clip.injected[3].keyUp &&
-           clip.injected[3].virtualKey == 0x11;
+    return desktop.injected.size() == 4 && desktop.injected[0].virtualKey == 0x11 &&
+           desktop.injected[1].virtualKey == 'V' && desktop.injected[2].keyUp &&
+           desktop.injected[3].keyUp && desktop.injected[3].virtualKey == 0x11;
   }
   std::optional<std::string> savedHome;
 };
@@ -352,32 +325,32 @@ TEST_F(ReadFileTest, TextFilesArePastedThroughTheClipboard) {
   const std::vector<uint8_t> bom = {0xEF, 0xBB, 0xBF, 0xE4, 0xB8, 0xAD, 'a'};
   ASSERT_TRUE(platform::WriteFileBytes(dir.Path() / "Documents" / "sub" / "notes.TXT", bom));
   RunOutput(u"readfile(sub\\notes.TXT)");
-  EXPECT_EQ(clip.clipboard, u"中a");
+  EXPECT_EQ(desktop.clipboard, u"中a");
   EXPECT_TRUE(PastedOnce());
   EXPECT_TRUE(host.results.empty());
 }
 
 TEST_F(ReadFileTest, OtherFilesLeaveTheClipboardButStillPaste) {
-  clip.clipboard = u"before";
+  desktop.clipboard = u"before";
   ASSERT_TRUE(
       platform::WriteFileBytes(dir.Path() / "Documents" / "a.wps", std::vector<uint8_t>{'x'}));
   RunOutput(u"readfile(a.wps)");
-  EXPECT_EQ(clip.clipboard, u"before");
+  EXPECT_EQ(desktop.clipboard, u"before");
   EXPECT_TRUE(PastedOnce());
 
-  clip.injected.clear();
+  desktop.injected.clear();
   RunOutput(u"readfile(missing.txt)");
-  EXPECT_EQ(clip.clipboard, u"before");
+  EXPECT_EQ(desktop.clipboard, u"before");
   EXPECT_TRUE(PastedOnce());
 
   // No plug-in here: a document leaves the clipboard alone.
-  clip.injected.clear();
+  desktop.injected.clear();
   RunOutput(u"readfile(a.docx)");
-  EXPECT_EQ(clip.clipboard, u"before");
+  EXPECT_EQ(desktop.clipboard, u"before");
   EXPECT_TRUE(PastedOnce());
 
   // No PNG decoder installed: nothing placed.
-  clip.injected.clear();
+  desktop.injected.clear();
   RunOutput(u"readfile(a.png)");
   EXPECT_TRUE(PastedOnce());
 }
@@ -386,8 +359,8 @@ TEST_F(ReadFileTest, BitmapsGoToTheDesktop) {
   const platform::Path bitmap = dir.Path() / "Documents" / "p.bmp";
   ASSERT_TRUE(platform::WriteFileBytes(bitmap, std::vector<uint8_t>{'B', 'M'}));
   RunOutput(u"readfile(p.bmp)");
-  ASSERT_EQ(clip.bitmapFiles.size(), 1u);
-  EXPECT_EQ(clip.bitmapFiles[0], platform::PathToUtf16(bitmap));
+  ASSERT_EQ(desktop.bitmapFiles.size(), 1u);
+  EXPECT_EQ(desktop.bitmapFiles[0], platform::PathToUtf16(bitmap));
   EXPECT_TRUE(PastedOnce());
 }
 

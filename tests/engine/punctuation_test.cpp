@@ -25,7 +25,7 @@ TEST_P(PunctuationTest, Typing) {
   const PunctCase& c = GetParam();
   WriteData(kWords);
   Start(c.settings);
-  EXPECT_EQ(Utf8(Type(c.keys)), Utf8(c.text));
+  EXPECT_EQ(Type(c.keys), Utf8(c.text));
 }
 
 const std::u16string kSmartComma = u"[-非编码符号转义定义表-]智能标点表=,";
@@ -87,24 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TypingTest, BracketPairsPutTheCaretInside) {
   WriteData(kWords);
   Start();
-  EXPECT_EQ(Utf8(Type("[")), "[]");
+  EXPECT_EQ(Type("["), "[]");
   EXPECT_EQ(Caret(), 1u);
-  EXPECT_EQ(Utf8(Type("{{")), "[《》]");
+  EXPECT_EQ(Type("{{"), "[《》]");
   EXPECT_EQ(Caret(), 2u);
-  EXPECT_EQ(Utf8(Type("ab ")), "[《工》]");
+  EXPECT_EQ(Type("ab "), "[《工》]");
 }
 
 TEST_F(TypingTest, CapsLockSwitchesEnglishPunctuation) {
   WriteData(kWords);
   Start({u"[-IME设置-]Capslock转英文标点=是", u"[-按键功能-]键CapsLock="});
-  EXPECT_EQ(Utf8(Type("{CapsLock},")), ",");
-  EXPECT_EQ(Utf8(Type("{CapsLock},")), ",，");
+  EXPECT_EQ(Type("{CapsLock},"), ",");
+  EXPECT_EQ(Type("{CapsLock},"), ",，");
 }
 
 TEST_F(TypingTest, CapsLockLeavesPunctuationAloneWithoutTheSetting) {
   WriteData(kWords);
   Start({u"[-按键功能-]键CapsLock="});
-  EXPECT_EQ(Utf8(Type("{CapsLock},{CapsLock},")), "，，");
+  EXPECT_EQ(Type("{CapsLock},{CapsLock},"), "，，");
 }
 
 // Entries of a damaged table: texts without their terminator are read up to the end of their
@@ -124,7 +124,7 @@ TEST_F(TypingTest, DamagedPunctuationEntriesStayInsideTheirFields) {
   uint8_t* quote = table + '"' * ime::kPunctEntrySize;
   fill(quote, ime::kPunctPair, ime::kPunctFirst, ime::kPunctFirstChars, u'f');
   fill(quote, ime::kPunctPair, ime::kPunctSecond, ime::kPunctSecondChars, u's');
-  EXPECT_EQ(Utf8(Type(",.\"\"")),
+  EXPECT_EQ(Type(",.\"\""),
             std::string(30, 'x') + "." + std::string(14, 'f') + std::string(15, 's'));
 }
 

@@ -141,10 +141,9 @@ TEST_F(WildcardTest, SearchNeverWritesTheSharedSettings) {
 class LeadKeyTest : public SearchCodeTest {
  protected:
   void SetUp() override {
-    WriteData({RecordWithFlags(u"a", u"工", 0),
-               RecordWithFlags(u"a", u"戈", Category(kCategoryAuxiliary)),
-               RecordWithFlags(u"a", u"式", Category(kCategorySecondary)),
-               RecordWithFlags(u"a", u"用", Category(kCategoryUser))});
+    WriteData({EntryRecord(u"a", u"工", 0), EntryRecord(u"a", u"戈", Category(kCategoryAuxiliary)),
+               EntryRecord(u"a", u"式", Category(kCategorySecondary)),
+               EntryRecord(u"a", u"用", Category(kCategoryUser))});
     Open();
     Kme().Set(settings::kme_field::kAuxLeadKey, Slot(u';'));
     Kme().Set(settings::kme_field::kSecondaryLeadKey, Slot(u'\''));
@@ -164,8 +163,8 @@ TEST_F(LeadKeyTest, SecondaryLeadSearchesTheSecondaryEntriesOnly) {
 }
 
 TEST_F(SearchCodeTest, SecondaryTableFallbackWhenNothingElseMatched) {
-  WriteData({RecordWithFlags(u"a", u"工", Category(store::kCategorySystem)),
-             RecordWithFlags(u"b", u"式", Category(kCategorySecondary))});
+  WriteData({EntryRecord(u"a", u"工", Category(store::kCategorySystem)),
+             EntryRecord(u"b", u"式", Category(kCategorySecondary))});
   Open();
   Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
   SetCode(u"b");
@@ -213,9 +212,8 @@ TEST(Admission, SchemeAndScopeDecidePerCategory) {
 }
 
 TEST_F(SearchCodeTest, SchemeActionsChangeWhatIsAdmitted) {
-  WriteData({RecordWithFlags(u"a", u"工", 0),
-             RecordWithFlags(u"a", u"戈", Category(kCategoryAuxiliary)),
-             RecordWithFlags(u"a", u"式", Category(kCategorySecondary))});
+  WriteData({EntryRecord(u"a", u"工", 0), EntryRecord(u"a", u"戈", Category(kCategoryAuxiliary)),
+             EntryRecord(u"a", u"式", Category(kCategorySecondary))});
   Open();
   Kme().Set(settings::kme_field::kShowNextCodeLength, 0);
   SetScheme(lo::options::kSchemeMain);
@@ -244,14 +242,14 @@ TEST_F(SearchCodeTest, CapsTakeOnlyCommonAndPinnedBeyond500AndNothingBeyond2000)
   // In table order: 600 plain, then 1000 common, 100 plain, 1000 common, one pinned.
   int n = 0;
   auto add = [&](int count, uint32_t flags) {
-    for (int i = 0; i < count; ++i, ++n) records.push_back(RecordWithFlags(code(n), u"字", flags));
+    for (int i = 0; i < count; ++i, ++n) records.push_back(EntryRecord(code(n), u"字", flags));
   };
   add(600, 0);
-  records.push_back(RecordWithFlags(code(599) + u"z", u"钉", store::kPinnedFlag));
+  records.push_back(EntryRecord(code(599) + u"z", u"钉", store::kPinnedFlag));
   add(1000, store::kCommonFlag);
   add(100, 0);
   add(1000, store::kCommonFlag);
-  records.push_back(RecordWithFlags(u"azzzz", u"顶", store::kPinnedFlag));
+  records.push_back(EntryRecord(u"azzzz", u"顶", store::kPinnedFlag));
   WriteData(records);
   Open();
   SetFeature(lo::features::kHideSameWordOtherCodes, false);
@@ -289,10 +287,8 @@ TEST_F(SearchCodeTest, PrefixTestStartsAtTheTrueLowerBound) {
 }
 
 TEST_F(SearchCodeTest, PrefixTestsSkipUnadmittedAndExceptedRecords) {
-  WriteData({RecordWithFlags(u"ab", u"戈", 0),
-             RecordWithFlags(u"abc", u"节", Category(kCategorySecondary)),
-             RecordWithFlags(u"abd", u"骑", store::kDeletedFlag),
-             RecordWithFlags(u"abe", u"能", 0)});
+  WriteData({EntryRecord(u"ab", u"戈", 0), EntryRecord(u"abc", u"节", Category(kCategorySecondary)),
+             EntryRecord(u"abd", u"骑", store::kDeletedFlag), EntryRecord(u"abe", u"能", 0)});
   Open();
   const uint8_t ab[] = {'a', 'b'};
   const uint8_t abc[] = {'a', 'b', 'c'};
@@ -306,7 +302,7 @@ TEST_F(SearchCodeTest, PrefixTestsSkipUnadmittedAndExceptedRecords) {
 TEST_F(SearchCodeTest, TemporaryWordsAreSearchedBeside) {
   WriteWords({{u"ab", u"戈"}});
   Open();
-  ASSERT_TRUE(store::AddTempEntry(*C().resources->store.temp, Records({{u"ab", u"临时"}})[0]));
+  ASSERT_TRUE(store::AddTempEntry(*C().resources->store.temp, EntryRecords({{u"ab", u"临时"}})[0]));
   SetCode(u"ab");
   ASSERT_EQ(C().candidates.count, 2);
   EXPECT_EQ(C().candidates.entries[0].kind + C().candidates.entries[1].kind, kKindMain + kKindTemp);

@@ -54,7 +54,7 @@ bool Has(const std::vector<NoticeKind>& kinds, NoticeKind kind) {
 }
 
 TEST(CommandDispatcher, ConfigurationCommandsStartConfigWithTheirCommandLines) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   RecordingCommandHost host(t.Session());
   const std::u16string install = folder.Location().installFolder;
@@ -99,7 +99,7 @@ TEST(CommandDispatcher, ModeCommandsRewriteTheConversionModeAndNotify) {
   };
   for (bool startEnglish : {false, true}) {
     for (const auto& c : cases) {
-      DataFolder folder;
+      DataFolder folder = SessionFolder();
       Typist t(folder);
       RecordingCommandHost host(t.Session());
       // Start from the opposite state so that every command changes something.
@@ -122,7 +122,7 @@ TEST(CommandDispatcher, EveryModeCommandReportsTheConversionMode) {
   for (int command : {cmd::kChineseInput, cmd::kEnglishInput, cmd::kCloseComposition,
                       cmd::kFullWidthOn, cmd::kFullWidthOff, cmd::kEnglishPunctuation,
                       cmd::kChinesePunctuation, cmd::kTraditionalOutput, cmd::kSimplifiedOutput}) {
-    DataFolder folder;
+    DataFolder folder = SessionFolder();
     Typist t(folder);
     RecordingCommandHost host(t.Session());
     EXPECT_TRUE(IsModeCommand(command)) << command;
@@ -135,7 +135,7 @@ TEST(CommandDispatcher, EveryModeCommandReportsTheConversionMode) {
 }
 
 TEST(CommandDispatcher, EnglishInputClosesTheCompositionAndChineseInputKeepsIt) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   RecordingCommandHost host(t.Session());
   t.Type("a");
@@ -153,7 +153,7 @@ TEST(CommandDispatcher, EnglishInputClosesTheCompositionAndChineseInputKeepsIt) 
 }
 
 TEST(CommandDispatcher, ToggleOpenFlipsTheOpenStatus) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   RecordingCommandHost host(t.Session());
   ASSERT_TRUE(t.Session().OpenStatus());
@@ -168,7 +168,7 @@ TEST(CommandDispatcher, ToggleOpenFlipsTheOpenStatus) {
 }
 
 TEST(CommandDispatcher, TsfOnlyCommandsAndTips) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   RecordingCommandHost imm(t.Session(), false);
   RecordingCommandHost tsf(t.Session(), true);
@@ -196,14 +196,14 @@ TEST(CommandDispatcher, TsfOnlyCommandsAndTips) {
 }
 
 TEST(CommandDispatcher, UnknownCommandsAndInertSessionsDoNothing) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   RecordingCommandHost host(t.Session());
   EXPECT_FALSE(DispatchUiCommand(t.Session(), {12345}, host));
   EXPECT_EQ(host.deliveries, 0);
 
-  DataFolder broken;
-  broken.CorruptMainGuid();
+  DataFolder broken = SessionFolder();
+  broken.EditBytes("main.kmg", [](std::vector<uint8_t>& b) { b[store::kGuidOffset] ^= 0xFF; });
   Typist inert(broken);
   RecordingCommandHost inertHost(inert.Session());
   EXPECT_FALSE(DispatchUiCommand(inert.Session(), {cmd::kAbout}, inertHost));

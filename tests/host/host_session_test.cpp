@@ -41,13 +41,13 @@ void Bind(const settings::Settings& s, std::u16string_view key, settings::Action
 }
 
 TEST(HostSession, CodeKeysShowCandidatesAndCommitsReachTheApplication) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   ASSERT_TRUE(t.Session().HasContext());
   t.Type("a");
   EXPECT_EQ(t.Code(), "a");
   EXPECT_TRUE(t.Context().compositionOpen);
-  EXPECT_EQ(t.Page().substr(0, kA1.size() + 1 + kA2.size()), kA1 + " " + kA2);
+  EXPECT_EQ(t.PageLine().substr(0, kA1.size() + 1 + kA2.size()), kA1 + " " + kA2);
   EXPECT_TRUE(t.Session().CandidatesShown());
   EXPECT_EQ(t.Text(), "");
 
@@ -60,7 +60,8 @@ TEST(HostSession, CodeKeysShowCandidatesAndCommitsReachTheApplication) {
       {";", kA2},  // ; is the second candidate too
   };
   for (const auto& c : cases) {
-    DataFolder own;  // committing adjusts order values, so each case starts afresh
+    DataFolder own =
+        SessionFolder();  // committing adjusts order values, so each case starts afresh
     Typist fresh(own);
     fresh.Type("a");
     EXPECT_EQ(fresh.Type(c.keys), c.text) << c.keys;
@@ -71,7 +72,7 @@ TEST(HostSession, CodeKeysShowCandidatesAndCommitsReachTheApplication) {
 }
 
 TEST(HostSession, NoticesFollowTheComposition) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type("w");
   // The key-down opens the composition and the list; its key-up tells nothing new.
@@ -91,7 +92,7 @@ TEST(HostSession, NoticesFollowTheComposition) {
 }
 
 TEST(HostSession, FirstKeyOpensTheComposition) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Host().Deliver(KeyEventFor('W', false));
   const auto kinds = Kinds(t.Session());
@@ -102,7 +103,7 @@ TEST(HostSession, FirstKeyOpensTheComposition) {
 }
 
 TEST(HostSession, BackspaceOnOneUnitClosesTheComposition) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type("wo{Backspace}");
   EXPECT_EQ(t.Code(), "w");
@@ -116,7 +117,7 @@ TEST(HostSession, BackspaceOnOneUnitClosesTheComposition) {
 }
 
 TEST(HostSession, CodeStopsAt128Units) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type(std::string(130, 'q'));
   EXPECT_EQ(t.Context().codeLength, 128);
@@ -130,7 +131,7 @@ TEST(HostSession, SpaceAfterACodeWithoutCandidates) {
     const char* text;
   } cases[] = {{4, ""}, {1, "qq"}};
   for (const auto& c : cases) {
-    DataFolder folder;
+    DataFolder folder = SessionFolder();
     folder.EditSettings([&](const settings::Settings& s) {
       const uint32_t f = s.Ime().Get(settings::ime_field::kFeatures);
       s.WriteIme().Set(settings::ime_field::kFeatures,
@@ -144,7 +145,7 @@ TEST(HostSession, SpaceAfterACodeWithoutCandidates) {
 }
 
 TEST(HostSession, PunctuationAfterACodeCommitsTheFirstCandidateFirst) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   const std::string text = t.Type("wo,");
   EXPECT_EQ(text.substr(0, kWo.size()), kWo);
@@ -153,7 +154,7 @@ TEST(HostSession, PunctuationAfterACodeCommitsTheFirstCandidateFirst) {
 }
 
 TEST(HostSession, CodeTerminatorWithOneCandidateCommitsAtOnce) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   folder.EditSettings([](const settings::Settings& s) {
     s.WriteKme().SetKeyClassBits('/', L::key_class::kCodeTerminator, true);
   });
@@ -164,8 +165,8 @@ TEST(HostSession, CodeTerminatorWithOneCandidateCommitsAtOnce) {
 }
 
 TEST(HostSession, ForeignGuidLeavesEveryKeyToTheApplication) {
-  DataFolder folder;
-  folder.CorruptMainGuid();
+  DataFolder folder = SessionFolder();
+  folder.EditBytes("main.kmg", [](std::vector<uint8_t>& b) { b[store::kGuidOffset] ^= 0xFF; });
   Typist t(folder);
   EXPECT_FALSE(t.Session().HasContext());
   EXPECT_EQ(t.Type("wo {Enter}A1{Left}{Backspace}"), "wo \n1");
@@ -173,7 +174,7 @@ TEST(HostSession, ForeignGuidLeavesEveryKeyToTheApplication) {
 }
 
 TEST(HostSession, UndoSendsOneBackspacePerUnitAndOnlyOnce) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   EXPECT_EQ(t.Type("ab zgrm "), "\xE5\x91\xB5" + kZgrm);  // 呵中国人民
   // Esc with nothing composed is 撤销输入: four Backspaces for the four characters.
@@ -182,7 +183,7 @@ TEST(HostSession, UndoSendsOneBackspacePerUnitAndOnlyOnce) {
 }
 
 TEST(HostSession, RepeatSendsTheLastOutputAgain) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   folder.EditSettings(
       [](const settings::Settings& s) { Bind(s, u"键F2", settings::kActionRepeatInput); });
   Typist t(folder);
@@ -192,14 +193,14 @@ TEST(HostSession, RepeatSendsTheLastOutputAgain) {
 }
 
 TEST(HostSession, TopCommitOnANonCharacterKeyResendsTheKey) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   EXPECT_EQ(t.Type("wo{Tab}"), kWo + "\t");  // Tab is 首选顶屏
   EXPECT_FALSE(t.Context().compositionOpen);
 }
 
 TEST(HostSession, ModifierTapsRunTheirBindingWithin500Ms) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type("{RShift}");  // 输入法打开/关闭
   EXPECT_TRUE(t.Context().modes & engine::kModeClosed);
@@ -226,7 +227,7 @@ TEST(HostSession, ModifierTapsRunTheirBindingWithin500Ms) {
 }
 
 TEST(HostSession, CapsLockInvertsTheShiftRowForLetters) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   // With Caps Lock on, a plain letter is looked up in the Shift row and types a capital,
   // which is no code key: it reaches the application.
@@ -240,7 +241,7 @@ TEST(HostSession, CapsLockInvertsTheShiftRowForLetters) {
 }
 
 TEST(HostSession, CtrlLetterWithoutBindingIsNotTaken) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type("wo");
   ModifierState ctrl;
@@ -250,14 +251,14 @@ TEST(HostSession, CtrlLetterWithoutBindingIsNotTaken) {
 }
 
 TEST(HostSession, CombinationBindingsRunAsHotKeys) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   const uint32_t before = engine::Ime(t.Context()).Get(settings::ime_field::kOptions);
   t.Type("{Ctrl+m}");  // 检索范围主/混切换
   EXPECT_EQ(engine::Ime(t.Context()).Get(settings::ime_field::kOptions) ^ before,
             L::options::kSearchSecondary);
   // A side named in the binding must be the side held.
-  DataFolder sided;
+  DataFolder sided = SessionFolder();
   sided.EditSettings([](const settings::Settings& s) {
     settings::RemoveCombination(s.WriteKme(), settings::ParseKeyName(u"m+键Ctrl"));
     Bind(s, u"m+键右Ctrl", settings::kActionScopeMainMixed);
@@ -279,7 +280,7 @@ TEST(HostSession, CombinationBindingsRunAsHotKeys) {
 }
 
 TEST(HostSession, SystemHotKeysSwitchOpenStatusShapeAndPunctuation) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type("wo{Ctrl+Space}");
   // The shipped settings commit the typed code when switching.
@@ -311,7 +312,7 @@ TEST(HostSession, InitialModesFollowTheSavedConversionState) {
       {0, 0x1 | 0x8 | 0x100, true, 0},
   };
   for (const auto& c : cases) {
-    DataFolder folder;
+    DataFolder folder = SessionFolder();
     folder.EditSettings([&](const settings::Settings& s) {
       const uint32_t f =
           s.Ime().Get(settings::ime_field::kFeatures) & ~L::features::kCustomInitialMode;
@@ -336,7 +337,7 @@ TEST(HostSession, InitialModesFollowTheSavedConversionState) {
 }
 
 TEST(HostSession, NoConversionFromTheSystemMeansEnglishOnlyWhileOpen) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   const uint32_t chinese = t.Session().ConversionMode();
   t.Session().SetConversionMode(chinese | conversion::kNoConversion);
@@ -349,7 +350,7 @@ TEST(HostSession, NoConversionFromTheSystemMeansEnglishOnlyWhileOpen) {
 }
 
 TEST(HostSession, DeselectSavesTheStateWhenAsked) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   folder.EditSettings([](const settings::Settings& s) {
     const uint32_t f = s.Ime().Get(settings::ime_field::kFeatures);
     s.WriteIme().Set(settings::ime_field::kFeatures,
@@ -369,7 +370,7 @@ TEST(HostSession, DeselectSavesTheStateWhenAsked) {
 }
 
 TEST(HostSession, CapsLockCanSwitchPunctuation) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   folder.EditSettings([](const settings::Settings& s) {
     s.WriteIme().SetBits(settings::ime_field::kFeatures, L::features::kCapsLockEnglishPunct, true);
   });
@@ -383,7 +384,7 @@ TEST(HostSession, CapsLockCanSwitchPunctuation) {
 }
 
 TEST(HostSession, EraseLetsBackspacesThroughAndPutsTheReplacementOnTheMarker) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   ASSERT_EQ(t.Type("wo "), kWo);
   engine::InputContext& c = t.Context();
@@ -411,7 +412,7 @@ TEST(HostSession, EraseLetsBackspacesThroughAndPutsTheReplacementOnTheMarker) {
 }
 
 TEST(HostSession, EraseThroughTheSimulatedKeyStream) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type("wo ");
   engine::InputContext& c = t.Context();
@@ -429,40 +430,10 @@ TEST(HostSession, EraseThroughTheSimulatedKeyStream) {
   EXPECT_EQ(t.Text(), "Z");
 }
 
-// A desktop that answers every question box with Yes and keeps what it was asked.
-struct YesDesktop final : platform::Desktop {
-  std::optional<std::u16string> ReadClipboardText() override { return std::nullopt; }
-  bool WriteClipboardText(const std::u16string&) override { return false; }
-  void InjectKeys(const std::vector<platform::KeyStroke>&) override {}
-  bool ShellOpen(const std::u16string&, const std::u16string&, bool) override { return false; }
-  struct Box {
-    std::u16string text, caption;
-    platform::MessageBoxStyle style;
-    platform::MessageBoxIcon icon;
-  };
-  platform::MessageBoxAnswer ShowMessageBox(const std::u16string& text,
-                                            const std::u16string& caption,
-                                            platform::MessageBoxStyle style) override {
-    return ShowMessageBoxWithIcon(text, caption, style, platform::MessageBoxIcon::None);
-  }
-  platform::MessageBoxAnswer ShowMessageBoxWithIcon(const std::u16string& text,
-                                                    const std::u16string& caption,
-                                                    platform::MessageBoxStyle style,
-                                                    platform::MessageBoxIcon icon) override {
-    boxes.push_back(Box{text, caption, style, icon});
-    return platform::MessageBoxAnswer::Yes;
-  }
-  bool WriteClipboardPicture(int width, int height, std::span<const uint32_t>) override {
-    pictures.emplace_back(width, height);
-    return true;
-  }
-  std::vector<Box> boxes;
-  std::vector<std::pair<int, int>> pictures;
-};
-
 TEST(HostSession, MessageBoxesReachTheDesktopWithTheirIcon) {
-  DataFolder folder;
-  YesDesktop desktop;
+  DataFolder folder = SessionFolder();
+  kal::test::FakeDesktop desktop;
+  desktop.yesNoAnswer = platform::MessageBoxAnswer::Yes;
   const engine::ContextLocation location = folder.Location();
   SimulatedHost host(&location, &desktop);
   std::string error;
@@ -485,8 +456,8 @@ TEST(HostSession, MessageBoxesReachTheDesktopWithTheirIcon) {
 }
 
 TEST(HostSession, InjectedKeysThatReachTheApplicationAreReported) {
-  DataFolder folder;
-  RecordingDesktop desktop;
+  DataFolder folder = SessionFolder();
+  kal::test::FakeDesktop desktop;
   desktop.clipboard = u"XY";
   const engine::ContextLocation location = folder.Location();
   SimulatedHost host(&location, &desktop);
@@ -510,7 +481,7 @@ namespace kal::host::test {
 namespace {
 
 TEST(HostSession, LosingTheFocusClosesTheComposition) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type("wo");
   t.Session().Activate(false);
@@ -523,7 +494,7 @@ TEST(HostSession, LosingTheFocusClosesTheComposition) {
 }
 
 TEST(HostSession, GainingTheFocusKeepsTheComposition) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type("wo");
   t.Session().Activate(true);
@@ -534,8 +505,8 @@ TEST(HostSession, GainingTheFocusKeepsTheComposition) {
 
 TEST(HostSession, DeselectionKeepsTheCompositionForLastTwo) {
   auto entries = DefaultEntries();
-  entries.push_back({u"zz", "$klcmd(\xE4\xB8\x8A<last.2>)", 900});  // 上<last.2>
-  DataFolder folder(entries);
+  entries.push_back({u"zz", u"$klcmd(上<last.2>)", 900});
+  DataFolder folder = SessionFolder(entries);
   Typist first(folder);
   first.Type("wo");
   first.Session().Deselect();
@@ -545,11 +516,11 @@ TEST(HostSession, DeselectionKeepsTheCompositionForLastTwo) {
   EXPECT_EQ(kinds.back(), NoticeKind::CompositionEnded);
   Typist second(folder);
   second.Type("zz");
-  EXPECT_EQ(second.Page(), "\xE4\xB8\x8Awo");
+  EXPECT_EQ(second.PageLine(), "\xE4\xB8\x8Awo");
 }
 
 TEST(HostSession, ACapitalLetterCommitsTheSelectedCandidateFirst) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   folder.EditSettings([](const settings::Settings& s) {
     s.WriteIme().SetBits(settings::ime_field::kOptions, L::options::kCapitalStartsEnglish, true);
   });
@@ -565,7 +536,7 @@ TEST(HostSession, ACapitalLetterCommitsTheSelectedCandidateFirst) {
 }
 
 TEST(HostSession, AKeyInAnotherContextBreaksAModifierTap) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist first(folder);
   Typist second(folder);
   first.Host().Deliver(KeyEvent{vk::kShift, scan::kRightShift, false, false});
@@ -576,7 +547,7 @@ TEST(HostSession, AKeyInAnotherContextBreaksAModifierTap) {
 }
 
 TEST(HostSession, HotKeyActionsFromTheSystem) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type("wo");
   t.Session().RunHotKeyAction(settings::kActionClearInput);
@@ -609,7 +580,7 @@ TEST(HostSession, SearchOutcomesCommitClearOrRestart) {
        "woa", kWo, "a"},
   };
   for (const auto& c : cases) {
-    DataFolder folder;
+    DataFolder folder = SessionFolder();
     folder.EditSettings([&](const settings::Settings& s) { c.set(s.WriteKme()); });
     Typist t(folder);
     EXPECT_EQ(t.Type(c.keys), c.text) << c.what;
@@ -676,7 +647,7 @@ class KeyTestStates : public ::testing::Test {
     return t;
   }
 
-  DataFolder folder_;
+  DataFolder folder_ = SessionFolder();
 };
 
 TEST_F(KeyTestStates, EveryActionOnAPlainKeyIsTakenWhereItWorks) {
@@ -774,15 +745,15 @@ TEST_F(KeyTestStates, PlainKeysRunTraditionalOutputFrequencyAndDelete) {
     // 阿, the second candidate of a, goes to the top.
     auto t = In(KeyState::Composing, WithActionIndex(settings::kActionPromote, 2));
     t->Type("{F2}");
-    EXPECT_EQ(t->Page().substr(0, kA2.size()), kA2);
+    EXPECT_EQ(t->PageLine().substr(0, kA2.size()), kA2);
   }
   {
     // The first candidate is marked deleted and leaves the page.
     auto t = In(KeyState::Composing, WithActionIndex(settings::kActionDeleteEntry, 1));
-    const std::string first = t->Page().substr(0, t->Page().find(' '));
+    const std::string first = t->PageLine().substr(0, t->PageLine().find(' '));
     t->Type("{F2}");
     EXPECT_TRUE(t->Context().compositionOpen);
-    EXPECT_EQ(t->Page().find(first), std::string::npos) << first;
+    EXPECT_EQ(t->PageLine().find(first), std::string::npos) << first;
   }
 }
 
@@ -796,7 +767,7 @@ TEST(HostSession, EnglishWithoutAnEnglishTableTypesEachLetterOnce) {
   } cases[] = {{"{Command:260}ab1", "ab1"},
                {"{Command:260}{Shift+Space}ab", "\xEF\xBD\x81\xEF\xBD\x82"}};
   for (const auto& c : cases) {
-    DataFolder folder;
+    DataFolder folder = SessionFolder();
     Typist t(folder);
     EXPECT_EQ(t.Type(c.keys), c.text) << c.keys;
     EXPECT_EQ(t.Context().codeLength, 0) << c.keys;

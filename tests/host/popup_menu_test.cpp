@@ -113,7 +113,7 @@ std::vector<MenuEntry> Build(Typist& t, MenuKind kind, const MenuHost& host, int
 }
 
 TEST(PopupMenus, MainMenuUnderImm32WithShippedNames) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   folder.EditSettings([](const settings::Settings& s) { SetScheme(s, L::options::kSchemeMain); });
   Typist t(folder);
   MenuHost host;
@@ -153,10 +153,10 @@ TEST(PopupMenus, MainMenuUnderImm32WithShippedNames) {
 }
 
 TEST(PopupMenus, MainMenuUnderTsfWithEverything) {
-  DataFolder folder;
-  engine::test::MapPair pair{u"后", u"後"};
-  platform::WriteFileBytes(folder.Path() / "traditional.kms", engine::test::StringMapImage({pair}));
-  platform::WriteFileBytes(folder.Path() / "simplified.kms", engine::test::StringMapImage({pair}));
+  DataFolder folder = SessionFolder();
+  kal::test::MapPair pair{u"后", u"後"};
+  platform::WriteFileBytes(folder.Path() / "traditional.kms", kal::test::StringMapImage({pair}));
+  platform::WriteFileBytes(folder.Path() / "simplified.kms", kal::test::StringMapImage({pair}));
   // Two skins in the skin folder; the second is chosen, written in other letter case.
   const auto skins = std::filesystem::path(KAL_TEST_BINARY_DIR) / "skins" / "davurivir";
   std::filesystem::copy(skins, folder.Path() / "davurivir");
@@ -292,15 +292,14 @@ TEST(PopupMenus, ConditionalEntriesFollowTheSettings) {
        {"添加用户词(&M)\t... [8]", "输入方案(&P)", "码表检索(&R)", "嵌入状态栏(&R) [8201]"}},
   };
   for (const auto& c : cases) {
-    DataFolder folder;
-    engine::test::MapPair pair{u"后", u"後"};
+    DataFolder folder = SessionFolder();
+    kal::test::MapPair pair{u"后", u"後"};
     if (c.traditional) {
       platform::WriteFileBytes(folder.Path() / "traditional.kms",
-                               engine::test::StringMapImage({pair}));
+                               kal::test::StringMapImage({pair}));
     }
     if (c.simplified) {
-      platform::WriteFileBytes(folder.Path() / "simplified.kms",
-                               engine::test::StringMapImage({pair}));
+      platform::WriteFileBytes(folder.Path() / "simplified.kms", kal::test::StringMapImage({pair}));
     }
     folder.EditSettings([&](const settings::Settings& s) {
       if (!c.userName) s.WriteSoft().SetCategoryName(store::kCategoryUser, u"");
@@ -328,7 +327,7 @@ TEST(PopupMenus, ConditionalEntriesFollowTheSettings) {
 }
 
 // The fixture's first candidate of "a" is 啊, made here with the given flags.
-std::vector<FixtureEntry> EntriesWithFirst(uint32_t flags) {
+std::vector<Word> EntriesWithFirst(uint32_t flags) {
   auto entries = DefaultEntries();
   entries[0].flags = 900 | flags;
   return entries;
@@ -356,7 +355,7 @@ TEST(PopupMenus, CandidateMenuFollowsTheEntry) {
       {"no secondary name", kSystem, u"", {"固顶词条(&F) [514:5:1]"}},
   };
   for (const auto& c : cases) {
-    DataFolder folder(EntriesWithFirst(c.flags));
+    DataFolder folder = SessionFolder(EntriesWithFirst(c.flags));
     folder.EditSettings([&](const settings::Settings& s) {
       s.WriteSoft().SetCategoryName(store::kCategorySecondary, c.secondaryName);
       // Secondary entries are listed with the others.
@@ -365,7 +364,7 @@ TEST(PopupMenus, CandidateMenuFollowsTheEntry) {
     Typist t(folder);
     t.Type("a");
     ASSERT_GE(t.Context().candidates.onPage, 1);
-    ASSERT_EQ(t.Page().substr(0, 3), "\xE5\x95\x8A");  // 啊 first
+    ASSERT_EQ(t.PageLine().substr(0, 3), "\xE5\x95\x8A");  // 啊 first
     MenuHost host;
     SCOPED_TRACE(c.name);
     ExpectLines(Build(t, MenuKind::Candidate, host, 1), Join({moves, c.middle, tail}));
@@ -373,7 +372,8 @@ TEST(PopupMenus, CandidateMenuFollowsTheEntry) {
 }
 
 TEST(PopupMenus, CandidateMenuIsGreyedForOtherTablesAndEmptySlots) {
-  DataFolder folder(EntriesWithFirst(store::kCategorySystem << store::kCategoryShift));
+  DataFolder folder =
+      SessionFolder(EntriesWithFirst(store::kCategorySystem << store::kCategoryShift));
   folder.EditSettings([](const settings::Settings& s) {
     s.WriteSoft().SetCategoryName(store::kCategorySecondary, u"次显");
   });
@@ -409,7 +409,7 @@ TEST(PopupMenus, CandidateMenuIsGreyedForOtherTablesAndEmptySlots) {
 }
 
 TEST(PopupMenus, SoftKeyboardAndInputMenus) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   MenuHost host;
   ExpectLines(Build(t, MenuKind::SoftKeyboard, host), [] {
@@ -441,7 +441,7 @@ TEST(PopupMenus, SoftKeyboardAndInputMenus) {
 }
 
 TEST(PopupMenus, ChosenEntriesRunThroughTheDispatcher) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   const auto skins = std::filesystem::path(KAL_TEST_BINARY_DIR) / "skins" / "davurivir";
   std::filesystem::copy(skins, folder.Path() / "davurivir");
   Typist t(folder);

@@ -41,7 +41,7 @@ TEST(SoftKeyboardTyping, LayoutsTypeTheirCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    DataFolder folder;
+    DataFolder folder = SessionFolder();
     Typist t(folder);
     std::string text = t.Type(c.script);
     // Letters that go into a composition stay there until committed.
@@ -51,7 +51,7 @@ TEST(SoftKeyboardTyping, LayoutsTypeTheirCharacters) {
 }
 
 TEST(SoftKeyboardTyping, SwitchCyclesAndRecordsTheLastOutput) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   // "软键盘切换" is bound to Esc+Shift in the shipped settings.
   EXPECT_EQ(t.Type("{Shift+Esc}{Shift+Esc}w"), "β");
@@ -63,7 +63,7 @@ TEST(SoftKeyboardTyping, SwitchCyclesAndRecordsTheLastOutput) {
 }
 
 TEST(SoftKeyboardTyping, AnOpenCompositionGivesWayToTheLayoutCharacter) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type("wo");
   ASSERT_TRUE(t.Context().compositionOpen);
@@ -74,7 +74,7 @@ TEST(SoftKeyboardTyping, AnOpenCompositionGivesWayToTheLayoutCharacter) {
 }
 
 TEST(SoftKeyboardTyping, ShiftAloneChoosesTheShiftedRow) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   engine::SetSoftKeyboardLayout(t.Context(), 3, true);
   HostSession& session = t.Session();
@@ -98,7 +98,7 @@ TEST(SoftKeyboardTyping, ShiftAloneChoosesTheShiftedRow) {
 }
 
 TEST(SoftKeyboardTyping, ActionsOfKeysWithoutCharactersStillRun) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   folder.EditSettings([](const settings::Settings& s) {
     ASSERT_TRUE(settings::SetBinding(s.WriteKme(), settings::ParseKeyName(u"键F12"),
                                      settings::kActionSoftKeyboard));
@@ -110,7 +110,7 @@ TEST(SoftKeyboardTyping, ActionsOfKeysWithoutCharactersStillRun) {
 }
 
 TEST(SoftKeyboardTyping, TheEraseReplacementStillComesOutWhileALayoutIsOn) {
-  DataFolder folder;
+  DataFolder folder = SessionFolder();
   Typist t(folder);
   engine::InputContext& c = t.Context();
   engine::SetSoftKeyboardLayout(c, 2, true);

@@ -42,7 +42,7 @@ TEST(ChangeStamps, EveryWriterOfAMainTableRaisesThem) {
     kal::test::TempDir dir;
     const auto table = fixture::MappedTable(
         dir / "main.kmg",
-        fixture::SortedImage({Entry("a", "one", kCommonFlag), Entry("b", "two")}));
+        test::EntryTableImage({Entry("a", "one", kCommonFlag), Entry("b", "two")}));
     ASSERT_TRUE(table);
     const TableStamps before = ReadStamps(*table);
     c.change(*table);
@@ -70,7 +70,7 @@ TEST(ChangeStamps, TemporaryWordsRaiseThemAndPrivateCopiesStayUnstamped) {
     change();
     EXPECT_GT(ReadStamps(*temp).layout, before.layout);
   }
-  auto copy = OpenTableFromBytes(fixture::SortedImage({Entry("a", "one")}));
+  auto copy = OpenTableFromBytes(test::EntryTableImage({Entry("a", "one")}));
   ASSERT_TRUE(copy);
   SetEntryOrder(*copy, First(*copy), 5);
   SortTable(*copy);

@@ -22,7 +22,7 @@ using ::testing::Pair;
 // Builder layout of two records "b" (8 bytes, the lowest) and "c": offsets end at 65700, the
 // record area starts at 65704, the file ends at 65720.
 std::vector<uint8_t> TwoRecordImage() {
-  return fixture::SortedImage({Entry("b", "1"), Entry("c", "2")});
+  return kal::test::EntryTableImage({Entry("b", "1"), Entry("c", "2")});
 }
 constexpr uint32_t kOffsetsEnd = 65700;
 constexpr uint32_t kStart = 65704;
@@ -112,7 +112,7 @@ TEST(AppendEntry, PrivateCopyCannotGrowAndIsLeftEmpty) {
 TEST(AddEntry, UsualSequenceKeepsOrderAndPrefixTable) {
   kal::test::TempDir dir;
   const auto table = fixture::MappedTable(
-      dir / "main.kmg", fixture::SortedImage({Entry("m", "seed"), Entry("q", "s2")}));
+      dir / "main.kmg", kal::test::EntryTableImage({Entry("m", "seed"), Entry("q", "s2")}));
   ASSERT_TRUE(table);
   // Codes over the whole index alphabet, added in scrambled order; the file grows many times.
   std::vector<std::pair<std::u16string, std::u16string>> words;
@@ -151,7 +151,7 @@ TEST(AddEntry, UsualSequenceKeepsOrderAndPrefixTable) {
 }
 
 TEST(PrefixTable, RebuildOverTheIndexAlphabet) {
-  auto table = OpenTableFromBytes(fixture::SortedImage({
+  auto table = OpenTableFromBytes(kal::test::EntryTableImage({
       Entry(" ", "space"),
       Entry("a", "1"),
       Entry("ab", "2"),
@@ -189,7 +189,7 @@ TEST(PrefixTable, RebuildOverTheIndexAlphabet) {
 
 TEST(PlaceAndSort, LastEntryFindsItsPlaceAndSortRestoresOrder) {
   auto table = OpenTableFromBytes(fixture::WithGap(
-      fixture::SortedImage({Entry("a", "1"), Entry("c", "3"), Entry("d", "4")}), 200));
+      kal::test::EntryTableImage({Entry("a", "1"), Entry("c", "3"), Entry("d", "4")}), 200));
   ASSERT_TRUE(table);
   ASSERT_TRUE(AppendEntry(*table, Entry("b", "2")));
   EXPECT_FALSE(fixture::IsSorted(*table));
@@ -198,8 +198,8 @@ TEST(PlaceAndSort, LastEntryFindsItsPlaceAndSortRestoresOrder) {
               ElementsAre(Pair("a", "1"), Pair("b", "2"), Pair("c", "3"), Pair("d", "4")));
 
   auto mixed = OpenTableFromBytes(
-      fixture::Image(kKindCodeTable, {Entry("z", "1"), Entry("b", "y"), Entry("b", "x"),
-                                      Entry("a", "q"), Entry("ba", "p"), Entry("b", "w")}));
+      kal::test::TableImage(kKindCodeTable, {Entry("z", "1"), Entry("b", "y"), Entry("b", "x"),
+                                             Entry("a", "q"), Entry("ba", "p"), Entry("b", "w")}));
   ASSERT_TRUE(mixed);
   SortTable(*mixed);
   EXPECT_THAT(Entries(*mixed, {0, 6}),
@@ -209,7 +209,8 @@ TEST(PlaceAndSort, LastEntryFindsItsPlaceAndSortRestoresOrder) {
 
 TEST(EntryFlags, ChangedInPlaceAndSeenByOtherMappings) {
   kal::test::TempDir dir;
-  const auto image = fixture::SortedImage({Entry("a", "1", 500), Entry("b", "2", kCommonFlag | 7)});
+  const auto image =
+      kal::test::EntryTableImage({Entry("a", "1", 500), Entry("b", "2", kCommonFlag | 7)});
   const auto writer = fixture::MappedTable(dir / "main.kmg", image);
   const auto reader = OpenTable(dir / "main.kmg");
   ASSERT_TRUE(writer && reader);

@@ -18,7 +18,7 @@ using fixture::PhrasesWithCode;
 TEST(CodeTable, MapsFilesAndFallsBackToAPrivateCopy) {
   kal::test::TempDir dir;
   const auto table =
-      fixture::MappedTable(dir / "main.kmg", fixture::SortedImage({Entry("a", "1")}));
+      fixture::MappedTable(dir / "main.kmg", kal::test::EntryTableImage({Entry("a", "1")}));
   ASSERT_TRUE(table);
   EXPECT_TRUE(table->IsMapped());
   EXPECT_TRUE(HasImeSignature(*table));
@@ -43,7 +43,7 @@ TEST(CodeTable, MapsFilesAndFallsBackToAPrivateCopy) {
 }
 
 TEST(CodeTable, SignatureNeedsGuidAndMark) {
-  auto image = fixture::SortedImage({Entry("a", "1")});
+  auto image = kal::test::EntryTableImage({Entry("a", "1")});
   EXPECT_TRUE(HasImeSignature(*OpenTableFromBytes(image)));
   EXPECT_FALSE(HasImeSignature(*OpenTableFromBytes(MakeEmptyTempImage())));
   image[kMarkOffset] = 0x05;
@@ -54,7 +54,7 @@ TEST(CodeTable, RecordsBeyondAShorterViewAreSkippedUntilRefresh) {
   kal::test::TempDir dir;
   const auto path = dir / "main.kmg";
   const auto writer =
-      fixture::MappedTable(path, fixture::SortedImage({Entry("m", "1"), Entry("n", "2")}));
+      fixture::MappedTable(path, kal::test::EntryTableImage({Entry("m", "1"), Entry("n", "2")}));
   const auto reader = OpenTable(path);
   ASSERT_TRUE(writer && reader);
   const size_t oldSize = reader->size;
@@ -83,7 +83,7 @@ TEST(CodeTable, RecordsBeyondAShorterViewAreSkippedUntilRefresh) {
 TEST(CodeTable, RefreshOfAFileThatTurnedBadLeavesItEmpty) {
   kal::test::TempDir dir;
   const auto path = dir / "main.kmg";
-  const auto table = fixture::MappedTable(path, fixture::SortedImage({Entry("a", "1")}));
+  const auto table = fixture::MappedTable(path, kal::test::EntryTableImage({Entry("a", "1")}));
   ASSERT_TRUE(table);
   {
     // Grown in place with a count the file cannot hold.
@@ -107,7 +107,7 @@ TEST(OpenStore, NeedsConfigAndMainOnly) {
   EXPECT_FALSE(OpenStore(dir.Path()));
   write("config.ksc", {1, 2, 3});
   EXPECT_FALSE(OpenStore(dir.Path()));
-  write("main.kmg", fixture::SortedImage({Entry("a", "1")}));
+  write("main.kmg", kal::test::EntryTableImage({Entry("a", "1")}));
   write("engl.kmg", std::vector<uint8_t>(50, 0));  // too short: refused like a missing file
   write("temp.kmg", MakeEmptyTempImage());
   write("dict.kms", MakeEmptyTableImage(kKindStringMap));
@@ -128,7 +128,7 @@ TEST(OpenStore, NeedsConfigAndMainOnly) {
 TEST(WriteLock, NestsInsideOneTable) {
   kal::test::TempDir dir;
   const auto table =
-      fixture::MappedTable(dir / "main.kmg", fixture::SortedImage({Entry("a", "1")}));
+      fixture::MappedTable(dir / "main.kmg", kal::test::EntryTableImage({Entry("a", "1")}));
   ASSERT_TRUE(table);
   {
     TableWriteLock outer(*table);

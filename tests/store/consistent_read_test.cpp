@@ -44,7 +44,7 @@ std::vector<RecordBytes> Originals(int n) {
 
 TEST(ChangeCounter, OddDuringAChangeAndNestsOnce) {
   kal::test::TempDir dir;
-  const auto table = fixture::MappedTable(dir / "main.kmg", fixture::SortedImage(Originals(3)));
+  const auto table = fixture::MappedTable(dir / "main.kmg", test::EntryTableImage(Originals(3)));
   ASSERT_TRUE(table);
   const uint32_t before = ChangeCounter(*table);
   EXPECT_EQ(before % 2, 0u);
@@ -62,14 +62,14 @@ TEST(ChangeCounter, OddDuringAChangeAndNestsOnce) {
   EXPECT_EQ(ChangeCounter(*table), before + 2);
   EXPECT_FALSE(ReadStillValid(*table, start));
   // A private copy is no one else's: its header stays as it was.
-  auto copy = OpenTableFromBytes(fixture::SortedImage(Originals(3)));
+  auto copy = OpenTableFromBytes(test::EntryTableImage(Originals(3)));
   ASSERT_EQ(AddEntry(*copy, u"zz", u"x"), AddResult::Failed);
   EXPECT_EQ(ChangeCounter(*copy), 0u);
 }
 
 TEST(ChangeCounter, AWriterThatDiedInAChangeDelaysReadersOnceAndIsHealedByTheNext) {
   kal::test::TempDir dir;
-  const auto table = fixture::MappedTable(dir / "main.kmg", fixture::SortedImage(Originals(3)));
+  const auto table = fixture::MappedTable(dir / "main.kmg", test::EntryTableImage(Originals(3)));
   ASSERT_TRUE(table);
   StoreU32(table->view + kChangeCounterOffset, 7);  // left odd
   // The first read waits a while, then goes ahead and marks the change abandoned; reads of it
@@ -86,7 +86,7 @@ TEST(ChangeCounter, AWriterThatDiedInAChangeDelaysReadersOnceAndIsHealedByTheNex
 TEST(ConsistentRead, CatchesUpWithAGrownFileAndKeepsOldPointersReadable) {
   kal::test::TempDir dir;
   const auto path = dir / "main.kmg";
-  const auto writer = fixture::MappedTable(path, fixture::SortedImage(Originals(50)));
+  const auto writer = fixture::MappedTable(path, test::EntryTableImage(Originals(50)));
   const auto reader = OpenTable(path);
   ASSERT_TRUE(writer && reader);
   const auto before = EntryAt(*reader, 0);
@@ -109,7 +109,7 @@ TEST(ConsistentRead, CatchesUpWithAGrownFileAndKeepsOldPointersReadable) {
 
 TEST(AppendEntry, OneGrowthMakesRoomForManyWords) {
   kal::test::TempDir dir;
-  const auto table = fixture::MappedTable(dir / "main.kmg", fixture::SortedImage(Originals(8000)));
+  const auto table = fixture::MappedTable(dir / "main.kmg", test::EntryTableImage(Originals(8000)));
   ASSERT_TRUE(table);
   const uint32_t oldStart = HeaderRecordAreaStart(*table);
   const size_t oldSize = table->size;
@@ -133,7 +133,7 @@ TEST(AppendEntry, OneGrowthMakesRoomForManyWords) {
 
 TEST(AddEntry, AStalePrefixTableIsRebuiltNotAdjusted) {
   kal::test::TempDir dir;
-  auto image = fixture::SortedImage(Originals(200));
+  auto image = test::EntryTableImage(Originals(200));
   std::fill(image.begin() + kPrefixTableOffset, image.begin() + kOffsetTableOffset, 0);
   const auto table = fixture::MappedTable(dir / "main.kmg", image);
   ASSERT_TRUE(table);
@@ -143,7 +143,7 @@ TEST(AddEntry, AStalePrefixTableIsRebuiltNotAdjusted) {
 
 TEST(WriterQueue, ATicketThatNeverComesIsSkipped) {
   kal::test::TempDir dir;
-  const auto table = fixture::MappedTable(dir / "main.kmg", fixture::SortedImage(Originals(3)));
+  const auto table = fixture::MappedTable(dir / "main.kmg", test::EntryTableImage(Originals(3)));
   ASSERT_TRUE(table);
   // A writer took ticket 0 and died before its turn.
   StoreU32(table->view + kWriterTicketOffset, 1);
@@ -163,7 +163,7 @@ TEST(ConcurrentReader, KeepsItsViewAndStillFindsEveryOriginalWord) {
   constexpr int kAdded = 3000;
   kal::test::TempDir dir;
   const auto path = dir / "main.kmg";
-  ASSERT_TRUE(platform::WriteFileBytes(path, fixture::SortedImage(Originals(kOriginals))));
+  ASSERT_TRUE(platform::WriteFileBytes(path, test::EntryTableImage(Originals(kOriginals))));
   const auto reader = OpenTable(path);
   ASSERT_TRUE(reader);
   auto* done = static_cast<std::atomic<int>*>(::mmap(nullptr, sizeof(std::atomic<int>),

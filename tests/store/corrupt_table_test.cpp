@@ -16,29 +16,7 @@ namespace {
 using fixture::Entry;
 using fixture::K;
 
-// A guide record: key, then a follow list of entry records.
-RecordBytes Guide(std::string_view key, const std::vector<RecordBytes>& follows) {
-  RecordBytes record(4 + 1 + key.size(), 0);
-  StoreU32(record.data(), kCommonFlag | (kCategorySystem << kCategoryShift));
-  record[4] = uint8_t(key.size());
-  std::copy(key.begin(), key.end(), record.begin() + 5);
-  const size_t listAt = record.size();
-  const size_t n = follows.size();
-  size_t entriesAt = 4 + 4 + 4 + 4 * n + 8;  // from the list-length field
-  size_t listLength = entriesAt - 4;
-  for (const auto& f : follows) listLength += f.size();
-  record.resize(listAt + 4 + listLength, 0);
-  uint8_t* list = record.data() + listAt;
-  StoreU32(list, uint32_t(listLength));
-  StoreU32(list + 8, uint32_t(n));
-  for (size_t k = 0; k < n; ++k) {
-    // Position of the code-length byte, counted from the n field.
-    StoreU32(list + 12 + 4 * k, uint32_t(entriesAt + 4 - 8));
-    std::copy(follows[k].begin(), follows[k].end(), list + entriesAt);
-    entriesAt += follows[k].size();
-  }
-  return record;
-}
+using kal::test::GuideRecord;
 
 // Runs every read and change on the table; the only expectation is that nothing reads or writes
 // outside the view.
@@ -86,7 +64,7 @@ void Exercise(CodeTable& table) {
 }
 
 std::vector<uint8_t> Sample() {
-  return fixture::SortedImage({Entry("a", "1"), Entry("ab", "2"), Entry("b", "3")});
+  return kal::test::EntryTableImage({Entry("a", "1"), Entry("ab", "2"), Entry("b", "3")});
 }
 
 void SetOffset(std::vector<uint8_t>& image, uint32_t index, uint32_t value) {
@@ -154,7 +132,8 @@ TEST(CorruptTable, RefusedOrReadSafely) {
       {"last record cut after its code",
        [] {
          // Two records of one code, so that the entry comparator goes on to the phrases.
-         auto image = fixture::SortedImage({Entry("a", "1"), Entry("ab", "2"), Entry("ab", "3")});
+         auto image =
+             kal::test::EntryTableImage({Entry("a", "1"), Entry("ab", "2"), Entry("ab", "3")});
          image.resize(image.size() - 2);  // "ab" "3": phrase length byte and phrase gone
          return image;
        },
@@ -201,31 +180,31 @@ TEST(CorruptTable, RefusedOrReadSafely) {
        false, 0},
       {"string map rest length huge",
        [] {
-         auto image = fixture::Image(kKindStringMap,
-                                     {fixture::MapEntry("a", "x"), fixture::MapEntry("b", "y")});
+         auto image = kal::test::TableImage(
+             kKindStringMap, {kal::test::MapRecord("a", "x"), kal::test::MapRecord("b", "y")});
          StoreU32(image.data() + LoadU32(image.data() + kOffsetTableOffset), 0xFFFFFFFF);
          return image;
        },
        false},
       {"string map key longer than the record",
        [] {
-         auto image = fixture::Image(kKindStringMap,
-                                     {fixture::MapEntry("a", "x"), fixture::MapEntry("b", "y")});
+         auto image = kal::test::TableImage(
+             kKindStringMap, {kal::test::MapRecord("a", "x"), kal::test::MapRecord("b", "y")});
          image[LoadU32(image.data() + kOffsetTableOffset + 4) + 4] = 200;
          return image;
        },
        false},
       {"guide list length huge",
        [] {
-         auto image = fixture::Image(kKindCodeTable, {Guide("k", {Entry("a", "1")})});
+         auto image = kal::test::TableImage(kKindCodeTable, {GuideRecord({"k", {{u"a", "1", 0}}})});
          StoreU32(image.data() + LoadU32(image.data() + kOffsetTableOffset) + 6, 0xFFFFFFF0);
          return image;
        },
        false},
       {"guide follow offsets outside the list",
        [] {
-         auto image =
-             fixture::Image(kKindCodeTable, {Guide("k", {Entry("a", "1"), Entry("b", "2")})});
+         auto image = kal::test::TableImage(kKindCodeTable,
+                                            {GuideRecord({"k", {{u"a", "1", 0}, {u"b", "2", 0}}})});
          const uint32_t list = LoadU32(image.data() + kOffsetTableOffset) + 6;
          StoreU32(image.data() + list + 8, 1000000);  // n
          StoreU32(image.data() + list + 12, 0xFFFFFF00);
@@ -268,9 +247,9 @@ TEST(CorruptTable, TempSlotsOutsideTheFileAreNeverWritten) {
 }
 
 TEST(GuideRecord, FollowEntriesInRecordOrder) {
-  const auto table = OpenTableFromBytes(fixture::Image(
-      kKindCodeTable, {Guide("\xE4\xBD\xA0", {Entry("hc", "\xE5\xA5\xBD", 0x01000000),
-                                              Entry("mf", "\xE4\xBB\xAC", 0x01000000)})}));
+  const auto table = OpenTableFromBytes(kal::test::TableImage(
+      kKindCodeTable,
+      {GuideRecord({"\xE4\xBD\xA0", {{u"hc", "\xE5\xA5\xBD"}, {u"mf", "\xE4\xBB\xAC"}}})}));
   ASSERT_TRUE(table);
   const auto guide = GuideAt(*table, 0);
   ASSERT_TRUE(guide);

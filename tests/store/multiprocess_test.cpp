@@ -52,7 +52,7 @@ TEST(ConcurrentWriters, EveryWordArrivesAndTheTableStaysSound) {
   kal::test::TempDir dir;
   const auto path = dir / "main.kmg";
   ASSERT_TRUE(platform::WriteFileBytes(
-      path, fixture::SortedImage({Entry("m", "\xE4\xB8\xAD"), Entry("zz", "\xE5\x90\x96")})));
+      path, kal::test::EntryTableImage({Entry("m", "\xE4\xB8\xAD"), Entry("zz", "\xE5\x90\x96")})));
   int start[2];
   ASSERT_EQ(::pipe(start), 0);
   std::vector<pid_t> children;

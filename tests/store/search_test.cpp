@@ -20,7 +20,7 @@ constexpr const char* kAh = "\xE5\x95\x8A";  // 啊
 constexpr const char* kZhong = "\xE4\xB8\xAD";
 
 std::unique_ptr<CodeTable> SampleTable() {
-  return OpenTableFromBytes(fixture::SortedImage({
+  return OpenTableFromBytes(kal::test::EntryTableImage({
       Entry("a", kAh, 9000),
       Entry("a", kYa, 10),
       Entry("ab", "x1"),
@@ -101,10 +101,11 @@ TEST(Search, PrefixRangeForWildcardsUsesTheLeadingBytes) {
 
 TEST(Search, WordRangeCoversWordsWithFourByteCharacters) {
   const std::string smile = "\xF0\x9F\x98\x80";
-  const auto table = OpenTableFromBytes(fixture::Image(
+  const auto table = OpenTableFromBytes(kal::test::TableImage(
       kKindWordList,
-      {fixture::Word("apple"), fixture::Word("apply"), fixture::Word("banana"),
-       fixture::Word(smile), fixture::Word(smile + "x"), fixture::Word("\xF0\x9F\x99\x82")}));
+      {kal::test::ListWordRecord({"apple"}), kal::test::ListWordRecord({"apply"}),
+       kal::test::ListWordRecord({"banana"}), kal::test::ListWordRecord({smile}),
+       kal::test::ListWordRecord({smile + "x"}), kal::test::ListWordRecord({"\xF0\x9F\x99\x82"})}));
   ASSERT_TRUE(table);
   EXPECT_EQ(FindWordRange(*table, K("app")), (Range{0, 2}));
   EXPECT_EQ(FindWordRange(*table, K("\xF0\x9F\x98")), (Range{3, 5}));
@@ -143,13 +144,13 @@ TEST(MapLookup, AllRecordsOfAKeyInFileOffsetOrder) {
   for (int before = 0; before < 7; ++before) {
     std::vector<RecordBytes> records;
     for (int i = 0; i < before; ++i)
-      records.push_back(fixture::MapEntry(std::string(1, 'a' + i), "v"));
+      records.push_back(kal::test::MapRecord(std::string(1, 'a' + i), "v"));
     const size_t group = records.size();
-    records.push_back(fixture::MapEntry(ding, "z"));
-    records.push_back(fixture::MapEntry(ding, "d"));
-    records.push_back(fixture::MapEntry(ding, "x"));
-    records.push_back(fixture::MapEntry("\xE4\xB8\x83", "q"));  // 七
-    std::vector<uint8_t> image = fixture::Image(kKindStringMap, records);
+    records.push_back(kal::test::MapRecord(ding, "z"));
+    records.push_back(kal::test::MapRecord(ding, "d"));
+    records.push_back(kal::test::MapRecord(ding, "x"));
+    records.push_back(kal::test::MapRecord("\xE4\xB8\x83", "q"));  // 七
+    std::vector<uint8_t> image = kal::test::TableImage(kKindStringMap, records);
     // Rotate the three equal-key offsets: index order d, x, z.
     uint8_t* slots = image.data() + kOffsetTableOffset + 4 * group;
     const uint32_t z = LoadU32(slots), d = LoadU32(slots + 4), x = LoadU32(slots + 8);

@@ -1,4 +1,5 @@
-// Small builders for store tests: records from text, sorted table images, table files.
+// Small builders for store tests over the support library's images: records from packed codes,
+// widened gaps, exact private copies, table files, and readers of ranges and prefix tables.
 #pragma once
 
 #include <algorithm>
@@ -14,8 +15,11 @@
 #include "store/new_table.h"
 #include "store/search.h"
 #include "store/table_layout.h"
+#include "tests/support/support.h"
 
 namespace kal::store::fixture {
+
+using kal::test::IsSorted;
 
 inline Key K(std::string_view bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
@@ -24,40 +28,6 @@ inline Key K(std::string_view bytes) {
 // An entry record from a packed code and a UTF-8 phrase.
 inline RecordBytes Entry(std::string_view code, std::string_view phrase, uint32_t flags = 0) {
   return *MakeEntryFromParts(flags, K(code), K(phrase));
-}
-
-// A word record (flags, length, word) as engl.kmg holds them.
-inline RecordBytes Word(std::string_view word, uint32_t flags = 0) {
-  RecordBytes record(5 + word.size());
-  StoreU32(record.data(), flags);
-  record[4] = uint8_t(word.size());
-  std::copy(word.begin(), word.end(), record.begin() + 5);
-  return record;
-}
-
-// A string-map record: rest length, key length, key, NUL, value, NUL.
-inline RecordBytes MapEntry(std::string_view key, std::string_view value) {
-  RecordBytes record(4 + 1 + key.size() + 1 + value.size() + 1, 0);
-  StoreU32(record.data(), uint32_t(record.size() - 4));
-  record[4] = uint8_t(key.size());
-  std::copy(key.begin(), key.end(), record.begin() + 5);
-  std::copy(value.begin(), value.end(), record.begin() + 5 + key.size() + 1);
-  return record;
-}
-
-// Image of a table holding records in the given order.
-inline std::vector<uint8_t> Image(uint32_t kind, const std::vector<RecordBytes>& records) {
-  std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
-  return MakeTableImage(kind, spans);
-}
-
-// Image of an entry table with the records sorted as the store sorts them.
-inline std::vector<uint8_t> SortedImage(std::vector<RecordBytes> records,
-                                        uint32_t kind = kKindCodeTable) {
-  std::sort(records.begin(), records.end(), [](const RecordBytes& a, const RecordBytes& b) {
-    return CompareRecords(a.data(), b.data()) < 0;
-  });
-  return Image(kind, records);
 }
 
 // Moves the record area up by extra bytes, widening the free gap in front of it.
@@ -107,17 +77,6 @@ inline std::vector<std::string> PhrasesWithCode(const CodeTable& table, Range ra
     if (auto e = EntryAt(table, i); e && e->CodeText() == code) out.emplace_back(e->PhraseText());
   }
   return out;
-}
-
-// True when every record is readable and the offset table is in record order.
-inline bool IsSorted(const CodeTable& table) {
-  const uint32_t count = EntryCount(table);
-  for (uint32_t i = 0; i + 1 < count; ++i) {
-    auto a = EntryAt(table, i);
-    auto b = EntryAt(table, i + 1);
-    if (!a || !b || CompareEntries(a->CodeField(), b->CodeField()) > 0) return false;
-  }
-  return true;
 }
 
 inline std::vector<uint32_t> StoredPrefixTable(const CodeTable& table) {

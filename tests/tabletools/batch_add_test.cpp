@@ -18,9 +18,9 @@
 namespace kal::tabletools {
 namespace {
 
+using kal::test::TableEntries;
 using settings::MakeWordRuleTerm;
 using test::PhrasesOf;
-using test::ReadEntries;
 
 std::unique_ptr<store::CodeTable> MakeDanzi() {
   return store::OpenTableFromBytes(MakeStringMapImage(
@@ -54,7 +54,7 @@ struct Fixture {
     return BatchAdd(*main, std::u16string(text), options);
   }
   uint32_t FlagsOf(std::u16string_view phrase) {
-    for (const auto& e : ReadEntries(*main)) {
+    for (const auto& e : TableEntries(*main)) {
       if (e.phrase == phrase) return e.flags;
     }
     return 0;
@@ -103,7 +103,7 @@ TEST(BatchAdd, OutcomesOfEveryKindOfLine) {
             u"阿啊 ----------已存在于系统码表\r\n" +
                 thirtyOne + u" ----------自动构词长度不能大于30\r\n");
 
-  EXPECT_TRUE(test::IsSorted(*f.main));
+  EXPECT_TRUE(kal::test::IsSorted(*f.main));
   EXPECT_EQ(PhrasesOf(*f.main, u"x"), std::vector<std::u16string>{u"新"});
   EXPECT_EQ(PhrasesOf(*f.main, u"nh"), std::vector<std::u16string>{u"你好"});
   EXPECT_EQ(PhrasesOf(*f.main, u"nnnnnn"), std::vector<std::u16string>{thirty});
@@ -114,7 +114,7 @@ TEST(BatchAdd, OutcomesOfEveryKindOfLine) {
   EXPECT_NE(f.FlagsOf(u"阿") & store::kDeletedFlag, 0u);
   EXPECT_EQ(f.FlagsOf(u"吖") & store::kDeletedFlag, 0u);
   EXPECT_EQ(f.FlagsOf(u"你好") & store::kCommonFlag, 0u);  // never set by batch add
-  EXPECT_EQ(ReadEntries(*f.main).size(), 8u);
+  EXPECT_EQ(TableEntries(*f.main).size(), 8u);
 
   // The built table had only its 4 spare bytes: the file grew once, by the formula.
   size_t pendingBytes = (4 + 2 + 1 + 3) + (4 + 3 + 1 + 6) + (4 + 3 + 1 + 6) + (4 + 7 + 1 + 90);

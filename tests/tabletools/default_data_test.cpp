@@ -132,11 +132,12 @@ TEST(DataFolder, RealWubiTableBuilds) {
   EXPECT_EQ(report.badEntries, 0u);
   auto main = store::OpenTable(dir / "main.kmg");
   ASSERT_TRUE(main);
-  EXPECT_TRUE(test::IsSorted(*main));
+  EXPECT_TRUE(kal::test::IsSorted(*main));
   const auto gg = test::PhrasesOf(*main, u"ggll");
   EXPECT_NE(std::find(gg.begin(), gg.end(), u"一"), gg.end());
   size_t common = 0;
-  for (const auto& e : test::ReadEntries(*main)) common += (e.flags & store::kCommonFlag) ? 1 : 0;
+  for (const auto& e : kal::test::TableEntries(*main))
+    common += (e.flags & store::kCommonFlag) ? 1 : 0;
   EXPECT_EQ(common, kCommonEntryCount);
 }
 

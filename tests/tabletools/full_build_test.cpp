@@ -19,8 +19,8 @@
 namespace kal::tabletools {
 namespace {
 
+using kal::test::TableEntries;
 using test::PhrasesOf;
-using test::ReadEntries;
 
 std::vector<uint8_t> BuildBytes(const std::vector<uint8_t>& source, const platform::Path& out) {
   EXPECT_GT(BuildMainTable(DecodeTableText(source), out), 0u);
@@ -53,7 +53,7 @@ TEST(FullBuild, EveryEncodingAndLineEndMixGivesTheSameTable) {
 
   auto table = store::OpenTable(dir / "a.kmg");
   ASSERT_TRUE(table);
-  EXPECT_TRUE(test::IsSorted(*table));
+  EXPECT_TRUE(kal::test::IsSorted(*table));
   EXPECT_EQ(PhrasesOf(*table, u"mb"), (std::vector<std::u16string>{u"码表", u"表"}));
   EXPECT_EQ(store::HeaderKind(*table), store::kKindCodeTable);
   EXPECT_EQ(store::HeaderRecordAreaStart(*table), 65696u + 4 * 5);
@@ -79,7 +79,7 @@ std::map<std::u16string, uint32_t> FlagsByPhrase(const platform::Path& table) {
   auto opened = store::OpenTable(table);
   std::map<std::u16string, uint32_t> out;
   if (!opened) return out;
-  for (const auto& e : ReadEntries(*opened)) out[e.phrase] = e.flags;
+  for (const auto& e : TableEntries(*opened)) out[e.phrase] = e.flags;
   return out;
 }
 
@@ -167,7 +167,7 @@ TEST(FullBuild, DuplicatesRejectsAndReports) {
 
   auto table = store::OpenTable(path);
   ASSERT_TRUE(table);
-  const auto entries = ReadEntries(*table);
+  const auto entries = TableEntries(*table);
   ASSERT_EQ(entries.size(), 3u);
   // In code order: ab, ci, zh. The file category is class 2 (category 17).
   EXPECT_EQ(entries[0].phrase, u"a b\\r");
@@ -243,7 +243,7 @@ TEST(BuilderOutput, ExactHeadersAndRecordsInTextOrder) {
   // The index is sorted all the same.
   auto built = store::OpenTableFromBytes(main);
   ASSERT_TRUE(built);
-  EXPECT_TRUE(test::IsSorted(*built));
+  EXPECT_TRUE(kal::test::IsSorted(*built));
   EXPECT_EQ(PhrasesOf(*built, u"jia"), std::vector<std::u16string>{u"甲"});
 }
 
@@ -276,7 +276,7 @@ TEST(Transplant, KeepsTheTargetsHeaderInBothDirectionsOfSize) {
     EXPECT_TRUE(store::HasImeSignature(*main));
     EXPECT_EQ(std::memcmp(main->view + 30, "MYNAME", 6), 0);
     EXPECT_EQ(main->size, extra ? source->size + extra : source->size);
-    EXPECT_EQ(ReadEntries(*main), ReadEntries(*source));
+    EXPECT_EQ(TableEntries(*main), TableEntries(*source));
     EXPECT_EQ(PhrasesOf(*main, u"yi"), std::vector<std::u16string>{u"乙"});
     EXPECT_EQ(store::HeaderRecordAreaStart(*main), store::HeaderRecordAreaStart(*source) + extra);
   }

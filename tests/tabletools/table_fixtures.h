@@ -1,4 +1,5 @@
-// Helpers shared by the builder tests: reading a table back entry by entry, and small tables.
+// Helpers shared by the builder tests beside the support library's: exact-code searches and
+// UTF-8 file bytes.
 #pragma once
 
 #include <cstdint>
@@ -11,27 +12,9 @@
 #include "store/record_ops.h"
 #include "store/search.h"
 #include "store/table_layout.h"
+#include "tests/support/support.h"
 
 namespace kal::tabletools::test {
-
-struct ReadEntry {
-  std::u16string code;
-  std::u16string phrase;
-  uint32_t flags = 0;
-  friend bool operator==(const ReadEntry&, const ReadEntry&) = default;
-};
-
-// Every entry in index order.
-inline std::vector<ReadEntry> ReadEntries(const store::CodeTable& table) {
-  std::vector<ReadEntry> out;
-  for (uint32_t i = 0; i < store::EntryCount(table); ++i) {
-    const auto e = store::EntryAt(table, i);
-    if (!e) continue;
-    out.push_back(
-        {store::UnpackCodeText(e->code), platform::Utf8ToUtf16(e->PhraseText()), e->Flags()});
-  }
-  return out;
-}
 
 // Phrases found by an exact-code search through the prefix table.
 inline std::vector<std::u16string> PhrasesOf(const store::CodeTable& table,
@@ -47,15 +30,6 @@ inline std::vector<std::u16string> PhrasesOf(const store::CodeTable& table,
     }
   }
   return out;
-}
-
-inline bool IsSorted(const store::CodeTable& table) {
-  for (uint32_t i = 1; i < store::EntryCount(table); ++i) {
-    const auto a = store::EntryAt(table, i - 1);
-    const auto b = store::EntryAt(table, i);
-    if (!a || !b || store::CompareEntries(a->CodeField(), b->CodeField()) > 0) return false;
-  }
-  return true;
 }
 
 inline std::vector<uint8_t> Utf8Bytes(std::u16string_view text, bool bom = true) {

@@ -17,7 +17,7 @@
 namespace kal::tabletools {
 namespace {
 
-using test::ReadEntries;
+using kal::test::TableEntries;
 
 std::vector<std::pair<std::u16string, uint32_t>> Words(const store::CodeTable& table) {
   std::vector<std::pair<std::u16string, uint32_t>> out;
@@ -178,7 +178,7 @@ TEST(TableExport, ExportedPhrasesReadBackExactlyOnBothPaths) {
                options)
           .added,
       1u);  // the import path skips "///" lines
-  ASSERT_EQ(ReadEntries(*source).at(0).phrase, tricky);
+  ASSERT_EQ(TableEntries(*source).at(0).phrase, tricky);
 
   TableTextWriter exported;
   MainExportOptions whole;
@@ -190,15 +190,15 @@ TEST(TableExport, ExportedPhrasesReadBackExactlyOnBothPaths) {
   ASSERT_GT(BuildMainTable(DecodeTableText(bytes), dir / "rebuilt.kmg"), 0u);
   auto rebuilt = store::OpenTable(dir / "rebuilt.kmg");
   ASSERT_TRUE(rebuilt);
-  ASSERT_EQ(ReadEntries(*rebuilt).size(), 1u);
-  EXPECT_EQ(ReadEntries(*rebuilt)[0].phrase, tricky);
-  EXPECT_EQ(ReadEntries(*rebuilt)[0].code, u"zb０");
+  ASSERT_EQ(TableEntries(*rebuilt).size(), 1u);
+  EXPECT_EQ(TableEntries(*rebuilt)[0].phrase, tricky);
+  EXPECT_EQ(TableEntries(*rebuilt)[0].code, u"zb０");
   // Import path.
   ASSERT_TRUE(platform::WriteFileBytes(dir / "again.kmg",
                                        store::MakeEmptyTableImage(store::kKindCodeTable)));
   auto again = store::OpenTable(dir / "again.kmg");
   ASSERT_EQ(BatchAdd(*again, DecodeTableText(bytes), options).added, 1u);
-  EXPECT_EQ(ReadEntries(*again), ReadEntries(*source));
+  EXPECT_EQ(TableEntries(*again), TableEntries(*source));
 }
 
 }  // namespace
