@@ -10,6 +10,11 @@
 namespace kal::engine {
 
 struct ContextResources {
+  ContextResources() = default;
+  ~ContextResources() { store::CloseStore(store); }
+  ContextResources(const ContextResources&) = delete;
+  ContextResources& operator=(const ContextResources&) = delete;
+
   store::Store store;
   settings::Settings settings;
   settings::InstallLocations locations;

@@ -33,13 +33,9 @@ bool MainTableBelongsTo(const store::CodeTable& main, const settings::GuidBytes&
 
 }  // namespace
 
-InputContext::~InputContext() {
-  if (resources != nullptr) {
-    store::CloseStore(resources->store);
-    delete resources;
-    resources = nullptr;
-  }
-}
+// Out of line: ContextResources is complete only here.
+InputContext::InputContext() = default;
+InputContext::~InputContext() = default;
 
 void DestroyInputContext(InputContext* context) { delete context; }
 
@@ -72,18 +68,15 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
   auto store = store::OpenStore(platform::PathFromUtf16(resources->locations.dataLocation));
   if (!store) return nullptr;
   resources->store = std::move(*store);
-  store::Store& opened = resources->store;
-  auto fail = [&]() -> InputContextPtr {
-    store::CloseStore(opened);
-    return nullptr;
-  };
-  if (!opened.main || !MainTableBelongsTo(*opened.main, *guid)) return fail();
-  if (!opened.config || opened.config->IsEmpty()) return fail();
+  // Every early return closes the store through the resources' destructor.
+  const store::Store& opened = resources->store;
+  if (!opened.main || !MainTableBelongsTo(*opened.main, *guid)) return nullptr;
+  if (!opened.config || opened.config->IsEmpty()) return nullptr;
   const auto bound =
       settings::BindSettings(std::span<uint8_t>(opened.config->view, opened.config->size));
-  if (!bound) return fail();
+  if (!bound) return nullptr;
   resources->settings = *bound;
-  if (resources->settings.Soft().Guid() != *guid) return fail();
+  if (resources->settings.Soft().Guid() != *guid) return nullptr;
 
   InputContextPtr context(new InputContext);
   context->desktop = options.desktop;
@@ -94,7 +87,7 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
   CopyText(location.imeName, context->imeName, 56);
   CopyText(resources->locations.dataLocation, context->dataFolder, 260);
   CopyText(resources->locations.installLocation, context->installFolder, 260);
-  context->resources = resources.release();
+  context->resources = std::move(resources);
 
   // Temporary words live until the computer restarts.
   if (context->resources->store.temp) {

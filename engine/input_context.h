@@ -173,7 +173,7 @@ class HostEvents {
 struct ContextResources;  // tables and settings views, engine/context_resources.h
 
 struct InputContext {
-  InputContext() = default;
+  InputContext();
   ~InputContext();
   InputContext(const InputContext&) = delete;
   InputContext& operator=(const InputContext&) = delete;
@@ -240,7 +240,7 @@ struct InputContext {
   char16_t dataFolder[260 + 1] = {};
   char16_t installFolder[260 + 1] = {};
 
-  ContextResources* resources = nullptr;  // owned
+  std::unique_ptr<ContextResources> resources;
   CandidateList candidates;
 };
 
