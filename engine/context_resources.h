@@ -18,6 +18,7 @@ struct ContextResources {
   store::Store store;
   settings::Settings settings;
   settings::InstallLocations locations;
+  std::u16string guidText;  // the input method's GUID string, "{...}", as the programs take it
 };
 
 inline const settings::Settings& SettingsOf(const InputContext& context) {

@@ -17,12 +17,6 @@ namespace kal::engine {
 
 namespace {
 
-void CopyText(std::u16string_view from, char16_t* out, size_t capacity) {
-  const size_t n = from.size() < capacity ? from.size() : capacity;
-  for (size_t i = 0; i < n; ++i) out[i] = from[i];
-  out[n] = 0;
-}
-
 bool MainTableBelongsTo(const store::CodeTable& main, const settings::GuidBytes& guid) {
   if (!store::InView(main, store::kGuidOffset, 16) || !store::InView(main, store::kMarkOffset, 2)) {
     return false;
@@ -61,6 +55,7 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
   }
 
   auto resources = std::make_unique<ContextResources>();
+  resources->guidText = *guidText;
   resources->locations.imeName = location.imeName;
   resources->locations.installLocation = settings::WithTrailingSeparator(location.installFolder);
   resources->locations.dataLocation = settings::WithTrailingSeparator(location.dataFolder);
@@ -82,11 +77,6 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
   context->desktop = options.desktop;
   context->host = options.host;
   context->tsfHost = options.tsfHost;
-  std::memcpy(context->guid, guid->data(), 16);
-  CopyText(*guidText, context->guidText, 40);
-  CopyText(location.imeName, context->imeName, 56);
-  CopyText(resources->locations.dataLocation, context->dataFolder, 260);
-  CopyText(resources->locations.installLocation, context->installFolder, 260);
   context->resources = std::move(resources);
 
   // Temporary words live until the computer restarts.

@@ -181,10 +181,7 @@ struct InputContext {
   uint32_t modes = 0;
 
   // Host side.
-  void* inputContextHandle = nullptr;
-  void* applicationWindow = nullptr;
   bool compositionOpen = false;
-  bool processingKey = false;
   HostEvents* host = nullptr;
   platform::Desktop* desktop = nullptr;
   bool tsfHost = false;  // the TSF text service drives this context (action order differs)
@@ -232,13 +229,6 @@ struct InputContext {
   GuideState guide;
 
   int softKeyboardLayout = 0;  // 0 none, 1..13 (mode bit 5 set while one is active)
-  uint32_t osVersion = 0;
-
-  uint8_t guid[16] = {};
-  char16_t guidText[40 + 1] = {};
-  char16_t imeName[56 + 1] = {};
-  char16_t dataFolder[260 + 1] = {};
-  char16_t installFolder[260 + 1] = {};
 
   std::unique_ptr<ContextResources> resources;
   CandidateList candidates;

@@ -725,7 +725,6 @@ void HostSession::PerformKeyInternal(const KeyEvent& event) {
     c.association.keyLength = 0;
   }
   if (!hasPending_) return;
-  c.processingKey = true;
   if (markerDown_) {
     CommitReplacement();
   } else if (!KeyTypesCharacter()) {
@@ -739,7 +738,6 @@ void HostSession::PerformKeyInternal(const KeyEvent& event) {
   } else {
     HandleCharacterKey();
   }
-  c.processingKey = false;
 }
 
 void HostSession::HandleCharacterKey() {
