@@ -76,7 +76,7 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
   InputContextPtr context(new InputContext);
   context->desktop = options.desktop;
   context->host = options.host;
-  context->tsfHost = options.tsfHost;
+  context->hostProfile = options.hostProfile;
   context->resources = std::move(resources);
 
   // Temporary words live until the computer restarts.

@@ -172,6 +172,20 @@ class HostEvents {
 
 struct ContextResources;  // tables and settings views, engine/context_resources.h
 
+// What differs between the hosts that drive a context, fixed when the context is created.
+struct HostProfile {
+  // Key actions also carry the candidate menu's commands (high word bit 0x1000, the command in
+  // the low word's high half) and, as all ones, a refresh of the windows.
+  bool menuCommandsInActions = false;
+  // A key bound to several configuration commands runs the first in the text service's order
+  // instead of the IMM order.
+  bool textServiceCommandOrder = false;
+  // Which of the process-wide memories of the soft keyboard's last layout this host uses.
+  uint8_t softKeyboardMemory = 0;
+};
+inline constexpr HostProfile kImmHostProfile{};
+inline constexpr HostProfile kTextServiceHostProfile{true, true, 1};
+
 struct InputContext {
   InputContext();
   ~InputContext();
@@ -184,7 +198,7 @@ struct InputContext {
   bool compositionOpen = false;
   HostEvents* host = nullptr;
   platform::Desktop* desktop = nullptr;
-  bool tsfHost = false;  // the TSF text service drives this context (action order differs)
+  HostProfile hostProfile;
 
   PendingKey pending;
   PendingKey queued;  // kept while an erase is pending
@@ -251,7 +265,7 @@ struct ContextOptions {
   std::u16string_view guidText;  // the input method's GUID string, "{...}"
   platform::Desktop* desktop = nullptr;
   HostEvents* host = nullptr;
-  bool tsfHost = false;
+  HostProfile hostProfile = kImmHostProfile;
 };
 
 // The input method's own GUID string (string resource 1 of the module).

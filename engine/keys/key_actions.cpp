@@ -145,7 +145,7 @@ ActionResult RunKeyAction(InputContext& context) {
   if (action == 0) return result;
   result.handled = true;
 
-  if (context.tsfHost) {
+  if (context.hostProfile.menuCommandsInActions) {
     if (context.pending.actionLow == 0xFFFFFFFF && context.pending.actionHigh == 0xFFFFFFFF) {
       if (context.host) context.host->WindowsChanged(context);
       return result;
@@ -223,7 +223,8 @@ ActionResult RunKeyAction(InputContext& context) {
     if (context.host) context.host->WindowsChanged(context);
     return result;
   }
-  for (const ConfigCommand& config : context.tsfHost ? kTsfConfigOrder : kImmConfigOrder) {
+  for (const ConfigCommand& config :
+       context.hostProfile.textServiceCommandOrder ? kTsfConfigOrder : kImmConfigOrder) {
     if (Has(action, config.action)) {
       StartConfigProgram(context, config.command);
       return result;

@@ -4,14 +4,13 @@
 namespace kal::engine {
 
 namespace {
-// The last layout used, one per host kind, for the whole process (the soft keyboard is shown
-// only for the focused context of a process).
-int lastLayoutImm = 1;
-int lastLayoutTsf = 1;
+// The last layout used, one per host kind (HostProfile::softKeyboardMemory), for the whole
+// process (the soft keyboard is shown only for the focused context of a process).
+int lastLayouts[2] = {1, 1};
 }  // namespace
 
 void SetSoftKeyboardLayout(InputContext& context, int layout, bool explicitFlag) {
-  int& last = context.tsfHost ? lastLayoutTsf : lastLayoutImm;
+  int& last = lastLayouts[context.hostProfile.softKeyboardMemory & 1];
   if (layout < 0 || (layout == 0 && !explicitFlag)) {
     layout = (context.modes & kModeSoftKeyboard) ? 0 : last;
   }

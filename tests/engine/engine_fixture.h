@@ -106,12 +106,14 @@ struct RecordingHost : HostEvents {
   std::vector<std::u16string> results;
   int ended = 0;
   int conversionChanges = 0;
+  int windowChanges = 0;
   bool capsLock = false;
   void ResultReady(InputContext& c) override {
     results.emplace_back(c.result, static_cast<size_t>(c.resultLength));
   }
   void CompositionEnded(InputContext&) override { ++ended; }
   void ConversionModeChanged(InputContext&) override { ++conversionChanges; }
+  void WindowsChanged(InputContext&) override { ++windowChanges; }
   bool IsCapsLockOn(const InputContext&) override { return capsLock; }
 };
 
@@ -141,8 +143,9 @@ class EngineTest : public ::testing::Test {
     return location;
   }
 
-  InputContextPtr Create() {
+  InputContextPtr Create(const HostProfile& profile = kImmHostProfile) {
     ContextOptions options;
+    options.hostProfile = profile;
     options.guidText = kImeGuidText;
     options.desktop = &desktop;
     options.host = &host;
@@ -150,8 +153,8 @@ class EngineTest : public ::testing::Test {
   }
 
   // Creates the context; fails the test when it cannot.
-  void Open() {
-    context = Create();
+  void Open(const HostProfile& profile = kImmHostProfile) {
+    context = Create(profile);
     ASSERT_NE(context, nullptr);
   }
 
