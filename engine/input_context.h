@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/commit/punctuation.h"
+#include "engine/context_buffers.h"
 #include "engine/modes/guide_mode.h"
 #include "engine/modes/modes.h"
 
@@ -22,9 +23,6 @@ class Desktop;
 
 namespace kal::engine {
 
-inline constexpr int kMaxCodeUnits = 128;    // code buffer, without terminator
-inline constexpr int kMaxTextUnits = 128;    // composition, commit, last output, slot texts
-inline constexpr int kMaxResultUnits = 320;  // application's result: candidate + punctuation
 inline constexpr int kMaxCandidates = 3000;
 inline constexpr int kMaxPageSlots = 10;
 inline constexpr int kMaxKeyTextUnits = 15;
@@ -204,28 +202,11 @@ struct InputContext {
   PendingKey queued;  // kept while an erase is pending
   bool erasePending = false;
 
-  // Code buffer.
-  char16_t code[kMaxCodeUnits + 1] = {};
-  int codeLength = 0;
-  int cursor = 0;
-
-  // Composition display (BuildCompositionText).
-  char16_t composition[kMaxTextUnits + 1] = {};
-  int compositionLength = 0;
-  int compositionCursor = 0;
-
-  // Commit buffer.
-  uint32_t commitKind = 0;
-  char16_t commitText[kMaxTextUnits + 1] = {};
-  int commitLength = 0;
-
-  // The application's result string: what ResultReady delivers.
-  char16_t result[kMaxResultUnits + 1] = {};
-  int resultLength = 0;
-
-  // What was last sent to the application.
-  char16_t lastOutput[kMaxTextUnits + 1] = {};
-  int lastOutputLength = 0;
+  CodeBuffer code;
+  CompositionText composition;  // BuildCompositionText
+  CommitBuffer commit;
+  FixedText<kMaxResultUnits> result;  // the application's result string: what ResultReady delivers
+  FixedText<kMaxTextUnits> lastOutput;  // what was last sent to the application
 
   // The first candidate before the current search (empty-code top commit).
   Candidate rememberedFirst;

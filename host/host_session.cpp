@@ -219,11 +219,11 @@ void HostSession::Flush() {
 
   if (open) {
     const bool changed =
-        !shown_.compositionOpen || shown_.codeLength != c.codeLength || shown_.cursor != c.cursor ||
-        shown_.compositionLength != c.compositionLength ||
-        shown_.compositionCursor != c.compositionCursor ||
-        std::memcmp(shown_.code, c.code, sizeof(shown_.code)) != 0 ||
-        std::memcmp(shown_.composition, c.composition, sizeof(shown_.composition)) != 0;
+        !shown_.compositionOpen || shown_.codeLength != c.code.length ||
+        shown_.cursor != c.code.cursor || shown_.compositionLength != c.composition.length ||
+        shown_.compositionCursor != c.composition.cursor ||
+        std::memcmp(shown_.code, c.code.units, sizeof(shown_.code)) != 0 ||
+        std::memcmp(shown_.composition, c.composition.units, sizeof(shown_.composition)) != 0;
     if (changed) Add(NoticeKind::CompositionChanged);
   }
   if (candidates && !shown_.candidatesShown) {
@@ -240,12 +240,12 @@ void HostSession::Flush() {
 
   shown_.compositionOpen = open;
   shown_.candidatesShown = candidates;
-  shown_.codeLength = c.codeLength;
-  shown_.cursor = c.cursor;
-  shown_.compositionLength = c.compositionLength;
-  shown_.compositionCursor = c.compositionCursor;
-  std::memcpy(shown_.code, c.code, sizeof(shown_.code));
-  std::memcpy(shown_.composition, c.composition, sizeof(shown_.composition));
+  shown_.codeLength = c.code.length;
+  shown_.cursor = c.code.cursor;
+  shown_.compositionLength = c.composition.length;
+  shown_.compositionCursor = c.composition.cursor;
+  std::memcpy(shown_.code, c.code.units, sizeof(shown_.code));
+  std::memcpy(shown_.composition, c.composition.units, sizeof(shown_.composition));
   shown_.count = list.count;
   shown_.pageFirst = list.pageFirst;
   shown_.onPage = list.onPage;
@@ -267,8 +267,8 @@ void HostSession::CompositionEnded(InputContext&) {
 
 void HostSession::ResultReady(InputContext& context) {
   Flush();
-  AddText(NoticeKind::Result, context.result,
-          std::min(context.resultLength, engine::kMaxResultUnits));
+  AddText(NoticeKind::Result, context.result.units,
+          std::min(context.result.length, engine::kMaxResultUnits));
 }
 
 void HostSession::ConversionModeChanged(InputContext&) {
@@ -671,7 +671,7 @@ bool HostSession::DecideTaken() {
     return (action & settings::kCompositionActions) || typesChar;
   }
   if (action & settings::kOutputActions) {
-    return c.lastOutputLength > 0;
+    return c.lastOutput.length > 0;
   }
   if (!typesChar) return false;
   const auto& settings = engine::SettingsOf(c);
@@ -697,21 +697,21 @@ bool HostSession::DecideTaken() {
 void HostSession::RecordUntakenKey(const KeyEvent& event) {
   InputContext& c = *context_;
   if (hasPending_ && KeyTypesCharacter()) {
-    c.lastOutput[0] = KeyCharacter();
-    c.lastOutput[1] = 0;
-    c.lastOutputLength = 1;
+    c.lastOutput.units[0] = KeyCharacter();
+    c.lastOutput.units[1] = 0;
+    c.lastOutput.length = 1;
   } else if (event.virtualKey == vk::kEnter) {
-    c.lastOutput[0] = u'\r';
-    c.lastOutput[1] = u'\n';
-    c.lastOutput[2] = 0;
-    c.lastOutputLength = 2;
+    c.lastOutput.units[0] = u'\r';
+    c.lastOutput.units[1] = u'\n';
+    c.lastOutput.units[2] = 0;
+    c.lastOutput.length = 2;
   } else if (event.virtualKey == vk::kHome) {
-    c.lastOutput[0] = u'\n';
-    c.lastOutput[1] = 0;
-    c.lastOutputLength = 1;
+    c.lastOutput.units[0] = u'\n';
+    c.lastOutput.units[1] = 0;
+    c.lastOutput.length = 1;
   } else {
-    c.lastOutput[0] = 0;
-    c.lastOutputLength = 0;
+    c.lastOutput.units[0] = 0;
+    c.lastOutput.length = 0;
   }
 }
 
@@ -750,7 +750,7 @@ void HostSession::HandleCharacterKey() {
       IsUpperAsciiLetter(KeyCharacter()) && c.pending.text[1] == 0) {
     // A capital letter starts temporary English: the selected candidate of what was typed
     // goes out first, and the letter starts afresh.
-    if (c.codeLength > 0) CommitAndClose(engine::kSlotSelected);
+    if (c.code.length > 0) CommitAndClose(engine::kSlotSelected);
     Close();
     c.modes |= engine::kModeTempEnglish;
     ActOnClass(static_cast<KeyClass>(engine::EnglishKeyClass(c)));
@@ -762,7 +762,8 @@ void HostSession::HandleCharacterKey() {
 void HostSession::CommitReplacement() {
   InputContext& c = *context_;
   Add(NoticeKind::CompositionStarted);
-  AddText(NoticeKind::Result, c.lastOutput, std::min(c.lastOutputLength, engine::kMaxTextUnits));
+  AddText(NoticeKind::Result, c.lastOutput.units,
+          std::min(c.lastOutput.length, engine::kMaxTextUnits));
   Add(NoticeKind::CompositionEnded);
   // A key that arrived while the erase was running is handled now.
   if (c.queued.keyCode != 0 || c.queued.text[0] != 0) {
@@ -822,9 +823,9 @@ void HostSession::ActAsCodeKey() {
   InputContext& c = *context_;
   if (c.modes & engine::kModeAssociation) {
     // A code key drops the association before it starts a new code.
-    c.codeLength = 0;
-    c.cursor = 0;
-    c.code[0] = 0;
+    c.code.length = 0;
+    c.code.cursor = 0;
+    c.code.units[0] = 0;
     c.modes &= ~engine::kModeAssociation;
   }
   engine::OpenComposition(c);
@@ -836,7 +837,7 @@ void HostSession::ActOnNotCode() {
   const uint32_t spaceRule = Features(c) & features::kEmptySpaceMask;
   const bool noCandidates = c.candidates.count == 0;
   // (a) A space after a code that found nothing.
-  if (KeyCharacter() == u' ' && c.codeLength > 0 && noCandidates && spaceRule != 0) {
+  if (KeyCharacter() == u' ' && c.code.length > 0 && noCandidates && spaceRule != 0) {
     if (spaceRule == 1) {
       CommitAndClose(engine::kSlotTypedCode);
     } else if (spaceRule == 4) {
@@ -853,17 +854,17 @@ void HostSession::ActOnNotCode() {
     return;
   }
   // (c) A key that is not part of any code, typed after a code.
-  if (c.compositionOpen && c.codeLength > 0 &&
+  if (c.compositionOpen && c.code.length > 0 &&
       (noCandidates || !(Options(c) & options::kNonCodeKeyTopCommit))) {
     if (spaceRule == 1) {
       // Kept as typed: the key joins the code and the list empties, without a search.
-      const int cursor = c.cursor;
-      c.cursor = c.codeLength;
+      const int cursor = c.code.cursor;
+      c.code.cursor = c.code.length;
       if (engine::InsertCodeChar(c)) {
         c.candidates.Clear();
         engine::BuildCompositionText(c);
       } else {
-        c.cursor = cursor;
+        c.code.cursor = cursor;
       }
     } else if (spaceRule == 4) {
       Close();
@@ -884,7 +885,7 @@ void HostSession::ActOnAction(const engine::ActionResult& result) {
   }
   InputContext& c = *context_;
   // An edit that leaves nothing to show ends the composition.
-  if (c.compositionOpen && !(c.modes & engine::kModeAssociation) && c.codeLength == 0) Close();
+  if (c.compositionOpen && !(c.modes & engine::kModeAssociation) && c.code.length == 0) Close();
 }
 
 void HostSession::ActOnSearch(SearchOutcome outcome, int depth) {
@@ -893,7 +894,7 @@ void HostSession::ActOnSearch(SearchOutcome outcome, int depth) {
     case SearchOutcome::Unpackable:
     case SearchOutcome::Normal:
       if (c.compositionOpen && !(c.modes & engine::kModeAssociation) &&
-          (c.codeLength == 0 || c.compositionLength == 0)) {
+          (c.code.length == 0 || c.composition.length == 0)) {
         Close();
       }
       return;

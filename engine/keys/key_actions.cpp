@@ -272,18 +272,18 @@ ActionResult RunKeyAction(InputContext& context) {
       return result;
     }
   } else {
-    if (Has(action, kActionRepeatInput) && context.lastOutputLength > 0) {
-      context.resultLength =
-          CopyUnits(context.lastOutput, context.lastOutputLength, context.result, kMaxResultUnits);
-      context.result[context.resultLength] = 0;
+    if (Has(action, kActionRepeatInput) && context.lastOutput.length > 0) {
+      context.result.length = CopyUnits(context.lastOutput.units, context.lastOutput.length,
+                                        context.result.units, kMaxResultUnits);
+      context.result.units[context.result.length] = 0;
       if (context.host) context.host->ResultReady(context);
       return result;
     }
-    if (Has(action, kActionUndoInput) && context.lastOutputLength > 0) {
+    if (Has(action, kActionUndoInput) && context.lastOutput.length > 0) {
       if (context.desktop) {
         std::vector<platform::KeyStroke> keys;
-        keys.reserve(static_cast<size_t>(context.lastOutputLength) * 2);
-        for (int i = 0; i < context.lastOutputLength; ++i) {
+        keys.reserve(static_cast<size_t>(context.lastOutput.length) * 2);
+        for (int i = 0; i < context.lastOutput.length; ++i) {
           platform::KeyStroke down;
           down.virtualKey = platform::vk::kBackspace;
           platform::KeyStroke up = down;
@@ -293,8 +293,8 @@ ActionResult RunKeyAction(InputContext& context) {
         }
         context.desktop->InjectKeys(keys);
       }
-      context.lastOutputLength = 0;
-      context.lastOutput[0] = 0;
+      context.lastOutput.length = 0;
+      context.lastOutput.units[0] = 0;
       return result;
     }
     if (Has(action, kActionDeleteWordOnline)) {

@@ -29,7 +29,7 @@ TEST_F(ActionsTest, ClearInputClosesTheCompositionThenTheSoftKeyboard) {
   SetCode(u"a");
   EXPECT_TRUE(Run(kActionClearInput | kActionUndoInput).handled);
   EXPECT_FALSE(C().compositionOpen);
-  EXPECT_EQ(C().codeLength, 0);
+  EXPECT_EQ(C().code.length, 0);
   EXPECT_EQ(host.ended, 1);
 
   SetSoftKeyboardLayout(C(), 3, true);
@@ -60,7 +60,7 @@ TEST_F(ActionsTest, TextServiceAllOnesActionOnlyRefreshesTheWindows) {
   EXPECT_TRUE(Run(~ActionCode{0}).handled);
   EXPECT_EQ(host.windowChanges, before + 1);
   EXPECT_TRUE(C().compositionOpen);
-  EXPECT_EQ(C().codeLength, 1);
+  EXPECT_EQ(C().code.length, 1);
   EXPECT_TRUE(desktop.shellCalls.empty());
 }
 

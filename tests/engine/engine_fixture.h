@@ -109,7 +109,7 @@ struct RecordingHost : HostEvents {
   int windowChanges = 0;
   bool capsLock = false;
   void ResultReady(InputContext& c) override {
-    results.emplace_back(c.result, static_cast<size_t>(c.resultLength));
+    results.emplace_back(c.result.units, static_cast<size_t>(c.result.length));
   }
   void CompositionEnded(InputContext&) override { ++ended; }
   void ConversionModeChanged(InputContext&) override { ++conversionChanges; }
@@ -193,7 +193,9 @@ class EngineTest : public ::testing::Test {
     return k;
   }
 
-  std::u16string Code() const { return {context->code, static_cast<size_t>(context->codeLength)}; }
+  std::u16string Code() const {
+    return {context->code.units, static_cast<size_t>(context->code.length)};
+  }
 
   // Display texts of the current page.
   std::vector<std::u16string> Page() const {
@@ -223,7 +225,7 @@ class EngineTest : public ::testing::Test {
     return host.results.empty() ? std::u16string() : host.results.back();
   }
   std::u16string LastOutput() const {
-    return {context->lastOutput, static_cast<size_t>(context->lastOutputLength)};
+    return {context->lastOutput.units, static_cast<size_t>(context->lastOutput.length)};
   }
 
   void SetOption(uint32_t bits, bool on) { Ime().SetBits(settings::ime_field::kOptions, bits, on); }

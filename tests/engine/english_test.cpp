@@ -37,7 +37,7 @@ TEST_F(EnglishTest, CompletionsListExactWordsFirstAndADigitCommits) {
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"hel", u"help", u"hello"}));
   TypeEnglishKey(u'2');
   EXPECT_EQ(LastResult(), u"help");
-  EXPECT_EQ(C().codeLength, 0);
+  EXPECT_EQ(C().code.length, 0);
 }
 
 TEST_F(EnglishTest, CapitalsTypedAreRestoredAndUpperCaseWordsAreFound) {
@@ -129,7 +129,7 @@ TEST_F(TemporaryEnglishTest, NumberFormsAndALetterCommitsTheSecondForm) {
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"壹佰元整"}));
   CommitCandidate(C(), kSlotSelected, false, true);
   EXPECT_EQ(LastResult(), u"壹佰元整");
-  EXPECT_EQ(C().codeLength, 0);
+  EXPECT_EQ(C().code.length, 0);
 }
 
 TEST_F(TemporaryEnglishTest, KeypadDigitsAndLettersPickFromTheShownPage) {

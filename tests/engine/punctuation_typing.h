@@ -134,7 +134,7 @@ class TypingTest : public ::testing::Test {
   size_t Caret() const { return host->TextBox().Caret(); }
   std::u16string Code() const {
     const InputContext& c = *host->Session().Context();
-    return {c.code, static_cast<size_t>(c.codeLength)};
+    return {c.code.units, static_cast<size_t>(c.code.length)};
   }
   // Display texts of the current page.
   std::vector<std::u16string> Page() const {

@@ -119,7 +119,7 @@ class Typist {
   }
   std::string Text() const { return platform::Utf16ToUtf8(host_.TextBox().Text()); }
   std::string Code() {
-    return platform::Utf16ToUtf8(std::u16string_view(Context().code, Context().codeLength));
+    return platform::Utf16ToUtf8(std::u16string_view(Context().code.units, Context().code.length));
   }
   // The current page's display texts, joined by spaces (UTF-8).
   std::string Page() {

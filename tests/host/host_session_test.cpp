@@ -119,7 +119,7 @@ TEST(HostSession, CodeStopsAt128Units) {
   DataFolder folder;
   Typist t(folder);
   t.Type(std::string(130, 'q'));
-  EXPECT_EQ(t.Context().codeLength, 128);
+  EXPECT_EQ(t.Context().code.length, 128);
   EXPECT_EQ(t.Text(), "");
 }
 
@@ -139,7 +139,7 @@ TEST(HostSession, SpaceAfterACodeWithoutCandidates) {
     Typist t(folder);
     EXPECT_EQ(t.Type("qq "), c.text) << c.rule;
     EXPECT_FALSE(t.Context().compositionOpen) << c.rule;
-    EXPECT_EQ(t.Context().codeLength, 0) << c.rule;
+    EXPECT_EQ(t.Context().code.length, 0) << c.rule;
   }
 }
 
@@ -390,8 +390,8 @@ TEST(HostSession, EraseLetsBackspacesThroughAndPutsTheReplacementOnTheMarker) {
   // As the engine does when it replaces its last output: the replacement waits in the last
   // output, the Backspaces and the marker go into the key stream.
   const char16_t replacement[] = u"XY";
-  std::copy_n(replacement, 3, c.lastOutput);
-  c.lastOutputLength = 2;
+  std::copy_n(replacement, 3, c.lastOutput.units);
+  c.lastOutput.length = 2;
   engine::EraseOutput(c, 1);
   std::vector<KeyEvent> injected;
   for (const auto& n : t.Session().Notices()) {
@@ -416,8 +416,8 @@ TEST(HostSession, EraseThroughTheSimulatedKeyStream) {
   t.Type("wo ");
   engine::InputContext& c = t.Context();
   const char16_t replacement[] = u"Z";
-  std::copy_n(replacement, 2, c.lastOutput);
-  c.lastOutputLength = 1;
+  std::copy_n(replacement, 2, c.lastOutput.units);
+  c.lastOutput.length = 1;
   engine::EraseOutput(c, 1);
   for (const auto& n : t.Session().Notices()) {
     std::vector<platform::KeyStroke> keys(t.Session().NoticeKeys(n).begin(),
