@@ -12,19 +12,7 @@ namespace kal::engine {
 
 namespace lo = settings::layout;
 
-bool InsertCodeChar(InputContext& context) {
-  const char16_t ch = context.pending.text[0];
-  if (ch == 0 || context.code.length >= kMaxCodeUnits) return false;
-  if (context.code.cursor < 0 || context.code.cursor > context.code.length)
-    context.code.cursor = context.code.length;
-  for (int i = context.code.length; i > context.code.cursor; --i)
-    context.code.units[i] = context.code.units[i - 1];
-  context.code.units[context.code.cursor] = ch;
-  ++context.code.length;
-  ++context.code.cursor;
-  context.code.units[context.code.length] = 0;
-  return true;
-}
+bool InsertCodeChar(InputContext& context) { return context.code.Insert(context.pending.text[0]); }
 
 void BuildCompositionText(InputContext& context) {
   char16_t* out = context.composition.units;
@@ -33,10 +21,8 @@ void BuildCompositionText(InputContext& context) {
   const CandidateList& list = context.candidates;
   const settings::ImeGroup ime = Ime(context);
   if ((context.modes & kModeAssociation) && context.code.length == 0) {
-    // Association candidates are shown with a single space as the composition.
-    out[0] = u' ';
-    length = 1;
-    cursor = 1;
+    context.composition.SetSpace();
+    return;
   } else if (context.guide.mode != 0) {
     // The cursor stays where it is in the code: it marks where the first half ends.
     const int guideLength = GuideDisplayText(context, out, kMaxTextUnits);
@@ -68,61 +54,44 @@ void BuildCompositionText(InputContext& context) {
   for (int i = 0; i < length; ++i) {
     if (out[i] < 0x20) out[i] = static_cast<char16_t>(0xFF00 + out[i]);
   }
-  out[length] = 0;
-  context.composition.length = length;
-  context.composition.cursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
+  context.composition.SetLength(length);
+  context.composition.SetCaret(cursor);
 }
 
 SearchOutcome EditCode(InputContext& context, EditKey key) {
   const GuideAnswer guide = GuideKey(context, static_cast<int>(key));
   if (guide == GuideAnswer::Searched) return SearchOutcome::Normal;
   if (guide == GuideAnswer::Swallowed) return SearchOutcome::Normal;
-  int& cursor = context.code.cursor;
-  int& length = context.code.length;
+  CodeBuffer& code = context.code;
   switch (key) {
     case EditKey::Backspace:
-      if (cursor > 0) {
-        for (int i = cursor - 1; i < length - 1; ++i)
-          context.code.units[i] = context.code.units[i + 1];
-        --length;
-        --cursor;
-      }
+      code.EraseBefore();
       break;
     case EditKey::Delete:
-      if (cursor < length) {
-        for (int i = cursor; i < length - 1; ++i) context.code.units[i] = context.code.units[i + 1];
-        --length;
-      }
+      code.EraseAfter();
       break;
     case EditKey::Left:
-      if (cursor > 0 && cursor > context.guide.position) --cursor;
+      if (code.cursor > 0 && code.cursor > context.guide.position) code.SetCaret(code.cursor - 1);
       break;
     case EditKey::Right:
-      if (cursor < length) ++cursor;
+      if (code.cursor < code.length) code.SetCaret(code.cursor + 1);
       break;
     case EditKey::Home:
-      cursor = 0;
+      code.SetCaret(0);
       break;
     case EditKey::End:
-      cursor = length;
+      code.SetCaret(code.length);
       break;
   }
-  context.code.units[length] = 0;
   return SearchCode(context);
 }
 
 void ResetComposition(InputContext& context) {
   context.modes &=
       ~(kModeTempEnglishNumbers | kModeTempEnglishWord | kModeTempEnglish | kModeAssociation);
-  context.code.length = 0;
-  context.code.cursor = 0;
-  context.code.units[0] = 0;
-  context.composition.length = 0;
-  context.composition.cursor = 0;
-  context.composition.units[0] = 0;
-  context.commit.kind = 0;
-  context.commit.length = 0;
-  context.commit.units[0] = 0;
+  context.code.Clear();
+  context.composition.Clear();
+  context.commit.Clear();
   context.candidates.Clear();
   context.association.englishKeyLength = 0;
   context.association.englishKey[0] = 0;

@@ -38,6 +38,18 @@ struct FixedText {
   int Assign(const char16_t* text, int count) {
     return Assign(std::u16string_view(text, count > 0 ? static_cast<size_t>(count) : 0));
   }
+  // Appends what still fits of `text`; returns the units appended.
+  int Append(std::u16string_view text) {
+    const int from = length < 0 ? 0 : (length > N ? N : length);
+    const size_t room = static_cast<size_t>(N - from);
+    const size_t n = text.size() < room ? text.size() : room;
+    for (size_t i = 0; i < n; ++i) units[from + static_cast<int>(i)] = text[i];
+    SetLength(from + static_cast<int>(n));
+    return static_cast<int>(n);
+  }
+  int Append(const char16_t* text, int count) {
+    return Append(std::u16string_view(text, count > 0 ? static_cast<size_t>(count) : 0));
+  }
   // Sets the length after units were written in place (cut to the capacity) and terminates.
   void SetLength(int count) {
     length = count < 0 ? 0 : (count > N ? N : count);
@@ -72,6 +84,31 @@ struct CodeBuffer : FixedText<kMaxCodeUnits> {
     for (int i = index; i < length - 1; ++i) units[i] = units[i + 1];
     SetLength(length - 1);
   }
+  // Backspace: the unit before the caret.
+  void EraseBefore() {
+    if (cursor <= 0 || cursor > length) return;
+    EraseAt(cursor - 1);
+    --cursor;
+  }
+  // Delete: the unit at the caret.
+  void EraseAfter() { EraseAt(cursor); }
+  // The caret at `position`, kept inside the code.
+  void SetCaret(int position) {
+    cursor = position < 0 ? 0 : (position > length ? length : position);
+  }
+  // Replaces the code (cut to the capacity) and puts the caret at `caret` (inside the code).
+  void Replace(std::u16string_view text, int caret) {
+    Assign(text);
+    SetCaret(caret);
+  }
+  // The code from the caret on becomes the whole code, the caret at its end.
+  void KeepFromCaret() {
+    const int from = cursor < 0 ? 0 : (cursor > length ? length : cursor);
+    const int rest = length - from;
+    for (int i = 0; i < rest; ++i) units[i] = units[from + i];
+    SetLength(rest);
+    cursor = rest;
+  }
 
   friend bool operator==(const CodeBuffer& a, const CodeBuffer& b) {
     return a.cursor == b.cursor && a.View() == b.View();
@@ -85,6 +122,14 @@ struct CompositionText : FixedText<kMaxTextUnits> {
   void Clear() {
     FixedText::Clear();
     cursor = 0;
+  }
+  void SetCaret(int position) {
+    cursor = position < 0 ? 0 : (position > length ? length : position);
+  }
+  // A single space with the caret after it: how association candidates are shown.
+  void SetSpace() {
+    FixedText::Assign(u" ");
+    cursor = 1;
   }
 
   friend bool operator==(const CompositionText& a, const CompositionText& b) {

@@ -30,8 +30,7 @@ void TakeTypedCode(InputContext& context) {
     if (unit < 0x20) unit = static_cast<char16_t>(unit + 0x20);
     context.commit.units[n++] = unit;
   }
-  context.commit.units[n] = 0;
-  context.commit.length = n;
+  context.commit.SetLength(n);
   context.commit.kind = kCommitEnglish;
   if ((context.modes & kModeFullWidth) && !InTemporaryEnglishCode(context)) {
     ToFullWidth(context.commit.units, n);
@@ -75,8 +74,7 @@ int TakeCandidateText(InputContext& context, int slot) {
   const PageSlot& s = list.slots[pageSlot - 1];
   const char16_t* text = s.hasOutput ? s.output : s.display;
   const int length = s.hasOutput ? s.outputLength : s.displayLength;
-  context.commit.length = CopyUnits(text, length, context.commit.units, kMaxTextUnits);
-  context.commit.units[context.commit.length] = 0;
+  context.commit.Assign(text, length);
   context.commit.kind = s.commitKind != 0 ? s.commitKind : kCommitText;
   context.commit.kind = ClassifyCommand(context, slot);
   if (InEnglishTyping(context)) {
@@ -118,10 +116,7 @@ CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, 
 
     // 3. A candidate that replaces the code.
     if (context.commit.kind == kCommitReplaceCode) {
-      context.code.length =
-          CopyUnits(context.commit.units, context.commit.length, context.code.units, kMaxCodeUnits);
-      context.code.units[context.code.length] = 0;
-      context.code.cursor = context.code.length;
+      context.code.Replace(context.commit.View(), context.commit.length);
       outcome.result = CommitResult::CodeReplaced;
       outcome.search = SearchCode(context);
       return outcome;
@@ -143,15 +138,11 @@ CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, 
   // 6. Output.
   if (context.commit.kind & kCommitText) {
     LoadFollowLists(context, context.commit.units, context.commit.length);
-    context.result.length = CopyUnits(context.commit.units, context.commit.length,
-                                      context.result.units, kMaxResultUnits);
-    context.result.units[context.result.length] = 0;
+    context.result.Assign(context.commit.View());
     context.association.keyLength =
         EncodeUtf8(context.commit.units, context.commit.length, context.association.key,
                    static_cast<int>(sizeof(context.association.key)) - 1);
-    context.lastOutput.length = CopyUnits(context.commit.units, context.commit.length,
-                                          context.lastOutput.units, kMaxTextUnits);
-    context.lastOutput.units[context.lastOutput.length] = 0;
+    context.lastOutput.Assign(context.commit.View());
     if (notify && context.host) context.host->ResultReady(context);
   }
   if (context.commit.kind & kCommitPhraseCommand) RunCommand(context);
@@ -165,13 +156,8 @@ CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, 
     const int found = AssociateAfterCommit(context);
     if (found > 0) {
       context.modes |= kModeAssociation;
-      context.code.length = 0;
-      context.code.cursor = 0;
-      context.code.units[0] = 0;
-      context.composition.units[0] = u' ';
-      context.composition.units[1] = 0;
-      context.composition.length = 1;
-      context.composition.cursor = 1;
+      context.code.Clear();
+      context.composition.SetSpace();
       context.commit.kind = keptKind;
       outcome.result = CommitResult::Association;
       return outcome;

@@ -34,14 +34,11 @@ bool SmartTextReplaceable(const settings::ImeGroup& ime, char16_t key, char16_t 
 }
 
 void SetLastOutput(InputContext& context, const char16_t* text, int length) {
-  context.lastOutput.length = CopyUnits(text, length, context.lastOutput.units, kMaxTextUnits);
-  context.lastOutput.units[context.lastOutput.length] = 0;
+  context.lastOutput.Assign(text, length);
 }
 
 void AppendResult(InputContext& context, const char16_t* text, int length) {
-  context.result.length += CopyUnits(text, length, context.result.units + context.result.length,
-                                     kMaxResultUnits - context.result.length);
-  context.result.units[context.result.length] = 0;
+  context.result.Append(text, length);
 }
 
 // Kind-3 entries put the caret between their bracket pair: Shift, still held for keys such as
@@ -84,8 +81,7 @@ void CommitPunctuation(InputContext& context, std::u16string_view keyText) {
   PunctuationState& smart = context.punctuation;
 
   // 1. The result starts empty.
-  context.result.length = 0;
-  context.result.units[0] = 0;
+  context.result.Clear();
 
   // 2. The selected candidate goes first, into the result but not yet to the application.
   bool candidateCommitted = false;

@@ -273,9 +273,7 @@ ActionResult RunKeyAction(InputContext& context) {
     }
   } else {
     if (Has(action, kActionRepeatInput) && context.lastOutput.length > 0) {
-      context.result.length = CopyUnits(context.lastOutput.units, context.lastOutput.length,
-                                        context.result.units, kMaxResultUnits);
-      context.result.units[context.result.length] = 0;
+      context.result.Assign(context.lastOutput.View());
       if (context.host) context.host->ResultReady(context);
       return result;
     }
@@ -293,8 +291,7 @@ ActionResult RunKeyAction(InputContext& context) {
         }
         context.desktop->InjectKeys(keys);
       }
-      context.lastOutput.length = 0;
-      context.lastOutput.units[0] = 0;
+      context.lastOutput.Clear();
       return result;
     }
     if (Has(action, kActionDeleteWordOnline)) {

@@ -91,10 +91,7 @@ void ShowChangedList(InputContext& context) {
     return;
   }
   // Association shows a single space as its composition.
-  context.composition.units[0] = u' ';
-  context.composition.units[1] = 0;
-  context.composition.length = 1;
-  context.composition.cursor = 1;
+  context.composition.SetSpace();
 }
 
 }  // namespace kal::engine

@@ -30,10 +30,8 @@ void OpenGuideLibrary(InputContext& context) {
 }
 
 void SetCode(InputContext& context, const char16_t* units, int length, int cursor) {
-  const int n = CopyUnits(units, length, context.code.units, kMaxCodeUnits);
-  context.code.units[n] = 0;
-  context.code.length = n;
-  context.code.cursor = cursor < 0 ? 0 : (cursor > n ? n : cursor);
+  context.code.Replace(std::u16string_view(units, length > 0 ? static_cast<size_t>(length) : 0),
+                       cursor);
 }
 
 void ClearFirstWord(GuideState& g) {

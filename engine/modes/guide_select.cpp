@@ -48,10 +48,8 @@ bool PickSlot(const InputContext& context, int slot, Picked* picked) {
 
 void SetCommit(InputContext& context, const char16_t* a, int aLength, const char16_t* b,
                int bLength) {
-  int n = CopyUnits(a, aLength, context.commit.units, kMaxTextUnits);
-  n += CopyUnits(b, bLength, context.commit.units + n, kMaxTextUnits - n);
-  context.commit.units[n] = 0;
-  context.commit.length = n;
+  context.commit.Assign(a, aLength);
+  context.commit.Append(b, bLength);
   context.commit.kind = kCommitText;
 }
 
@@ -98,8 +96,7 @@ bool SpecialErase(InputContext& context, const Picked& picked) {
   const int n = DecodeUtf8(word.data(), static_cast<int>(L - 3), text, kMaxTextUnits);
   // The count comes from the table: never erase more than was output.
   const int erase = std::min<int>(word[L - 1], context.lastOutput.length);
-  context.lastOutput.length = CopyUnits(text, n, context.lastOutput.units, kMaxTextUnits);
-  context.lastOutput.units[context.lastOutput.length] = 0;
+  context.lastOutput.Assign(text, n);
   CloseComposition(context);
   EraseOutput(context, erase);
   return true;
@@ -163,13 +160,8 @@ GuideAnswer GuideSelect(InputContext& context, int slot) {
       g.firstCodeLength =
           CopyUnits(picked.code, picked.codeLength, g.firstCode, kGuideWordCodeUnits);
       g.firstCode[g.firstCodeLength] = 0;
-      const int cursor = context.code.cursor;
-      const int rest = context.code.length - cursor;
-      for (int i = 0; i < rest; ++i) context.code.units[i] = context.code.units[cursor + i];
-      context.code.length = rest;
-      context.code.units[rest] = 0;
-      context.code.cursor = rest;
-      g.lengthSeen = rest;
+      context.code.KeepFromCaret();
+      g.lengthSeen = context.code.length;
       SearchCode(context);
       return GuideAnswer::Searched;
     }
