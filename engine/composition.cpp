@@ -14,6 +14,18 @@ namespace lo = settings::layout;
 
 bool InsertCodeChar(InputContext& context) { return context.code.Insert(context.pending.text[0]); }
 
+bool AppendCodeCharUnsearched(InputContext& context) {
+  const int cursor = context.code.cursor;
+  context.code.cursor = context.code.length;
+  if (!context.code.Insert(context.pending.text[0])) {
+    context.code.cursor = cursor;
+    return false;
+  }
+  context.candidates.Clear();
+  BuildCompositionText(context);
+  return true;
+}
+
 void BuildCompositionText(InputContext& context) {
   char16_t* out = context.composition.units;
   int length = 0;

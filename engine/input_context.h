@@ -16,6 +16,7 @@
 #include "engine/context_buffers.h"
 #include "engine/modes/guide_mode.h"
 #include "engine/modes/modes.h"
+#include "settings/key_code.h"
 
 namespace kal::platform {
 class Desktop;
@@ -150,6 +151,16 @@ struct PendingKey {
 
   // Whether the key types a character (and is not a named key such as "键Home").
   bool TypesCharacter() const { return text[0] != 0 && text[0] != u'键'; }
+  void SetAction(settings::ActionCode action) {
+    actionLow = settings::ActionLowWord(action);
+    actionHigh = settings::ActionHighWord(action);
+  }
+  // The key's text or name, cut to kMaxKeyTextUnits.
+  void SetText(std::u16string_view name) {
+    const size_t n = name.size() < kMaxKeyTextUnits ? name.size() : kMaxKeyTextUnits;
+    for (size_t i = 0; i < n; ++i) text[i] = name[i];
+    text[n] = 0;
+  }
 };
 
 // Things the engine tells the host while it runs. Every method has a neutral default, so a host
@@ -261,6 +272,9 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
 
 // Inserts pending.text[0] at the cursor; false when the code is full.
 bool InsertCodeChar(InputContext& context);
+// A key kept as typed: pending.text[0] joins the end of the code, the list empties and the
+// composition is rebuilt without a search. False (nothing changes) when the code is full.
+bool AppendCodeCharUnsearched(InputContext& context);
 
 // Virtual keys understood by EditCode.
 enum class EditKey { Backspace, Delete, Left, Right, Home, End };

@@ -210,6 +210,15 @@ std::span<const platform::KeyStroke> HostSession::NoticeKeys(const Notice& notic
   return std::span<const platform::KeyStroke>(keyPool_).subspan(notice.first, notice.count);
 }
 
+namespace {
+// Every unit counts, also past the terminator: what was shown is compared as it was copied.
+template <typename Buffer>
+bool SameAsShown(const Buffer& shown, const Buffer& now) {
+  return shown.length == now.length && shown.cursor == now.cursor &&
+         std::memcmp(shown.units, now.units, sizeof(shown.units)) == 0;
+}
+}  // namespace
+
 void HostSession::Flush() {
   const InputContext& c = *context_;
   const auto& list = c.candidates;
@@ -218,12 +227,8 @@ void HostSession::Flush() {
   const uint32_t hash = candidates ? HashSlots(list) : 0;
 
   if (open) {
-    const bool changed =
-        !shown_.compositionOpen || shown_.codeLength != c.code.length ||
-        shown_.cursor != c.code.cursor || shown_.compositionLength != c.composition.length ||
-        shown_.compositionCursor != c.composition.cursor ||
-        std::memcmp(shown_.code, c.code.units, sizeof(shown_.code)) != 0 ||
-        std::memcmp(shown_.composition, c.composition.units, sizeof(shown_.composition)) != 0;
+    const bool changed = !shown_.compositionOpen || !SameAsShown(shown_.code, c.code) ||
+                         !SameAsShown(shown_.composition, c.composition);
     if (changed) Add(NoticeKind::CompositionChanged);
   }
   if (candidates && !shown_.candidatesShown) {
@@ -240,12 +245,8 @@ void HostSession::Flush() {
 
   shown_.compositionOpen = open;
   shown_.candidatesShown = candidates;
-  shown_.codeLength = c.code.length;
-  shown_.cursor = c.code.cursor;
-  shown_.compositionLength = c.composition.length;
-  shown_.compositionCursor = c.composition.cursor;
-  std::memcpy(shown_.code, c.code.units, sizeof(shown_.code));
-  std::memcpy(shown_.composition, c.composition.units, sizeof(shown_.composition));
+  shown_.code = c.code;
+  shown_.composition = c.composition;
   shown_.count = list.count;
   shown_.pageFirst = list.pageFirst;
   shown_.onPage = list.onPage;
@@ -424,8 +425,7 @@ void HostSession::RunHotKeyActionInternal(uint64_t action) {
   // A hot key has no key text: it is an action only.
   InputContext& c = *context_;
   c.pending = engine::PendingKey{};
-  c.pending.actionLow = settings::ActionLowWord(action);
-  c.pending.actionHigh = settings::ActionHighWord(action);
+  c.pending.SetAction(action);
   hasPending_ = false;
   if (action != 0) ActOnAction(engine::RunKeyAction(c));
   ForgetLastScan();
@@ -549,11 +549,11 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
         hasPending_ = true;
         markerDown_ = true;
       } else {
-        c.erasePending = false;
+        engine::EndErase(c);
       }
       return true;
     }
-    c.erasePending = false;
+    engine::EndErase(c);
   }
 
   const settings::KmeGroup kme = engine::Kme(c);
@@ -568,8 +568,7 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
       const bool shifted =
           settings::KeyCountsAsShifted(event.virtualKey, modifiers_.shift, modifiers_.capsLock);
       const settings::ActionCode action = settings::LookupKey(kme, event.virtualKey, shifted);
-      c.pending.actionLow = settings::ActionLowWord(action);
-      c.pending.actionHigh = settings::ActionHighWord(action);
+      c.pending.SetAction(action);
       c.pending.keyCode = static_cast<uint16_t>(event.virtualKey + (shifted ? 256 : 0));
       hasPending_ = true;
     }
@@ -597,8 +596,7 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
         if (row.family != family || (row.scan != 0 && row.scan != scan)) continue;
         const settings::ActionCode action = settings::LookupKey(kme, row.keyCode, false);
         if (action == 0) continue;
-        c.pending.actionLow = settings::ActionLowWord(action);
-        c.pending.actionHigh = settings::ActionHighWord(action);
+        c.pending.SetAction(action);
         c.pending.keyCode = row.keyCode;
         hasPending_ = true;
         break;
@@ -613,9 +611,7 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
     const uint16_t keyCode = c.pending.keyCode;
     const std::u16string_view name = keyCode >= 256 ? settings::ShiftedKeyName(keyCode - 256)
                                                     : settings::UnshiftedKeyName(keyCode);
-    const size_t n = std::min<size_t>(name.size(), engine::kMaxKeyTextUnits);
-    std::copy_n(name.data(), n, c.pending.text);
-    c.pending.text[n] = 0;
+    c.pending.SetText(name);
     engine::NoteArrivingKey(c, c.pending.text[0]);
     taken = DecideTaken();
   }
@@ -697,21 +693,14 @@ bool HostSession::DecideTaken() {
 void HostSession::RecordUntakenKey(const KeyEvent& event) {
   InputContext& c = *context_;
   if (hasPending_ && KeyTypesCharacter()) {
-    c.lastOutput.units[0] = KeyCharacter();
-    c.lastOutput.units[1] = 0;
-    c.lastOutput.length = 1;
+    const char16_t typed = KeyCharacter();
+    engine::NoteOutputPassedThrough(c, std::u16string_view(&typed, 1));
   } else if (event.virtualKey == vk::kEnter) {
-    c.lastOutput.units[0] = u'\r';
-    c.lastOutput.units[1] = u'\n';
-    c.lastOutput.units[2] = 0;
-    c.lastOutput.length = 2;
+    engine::NoteOutputPassedThrough(c, u"\r\n");
   } else if (event.virtualKey == vk::kHome) {
-    c.lastOutput.units[0] = u'\n';
-    c.lastOutput.units[1] = 0;
-    c.lastOutput.length = 1;
+    engine::NoteOutputPassedThrough(c, u"\n");
   } else {
-    c.lastOutput.units[0] = 0;
-    c.lastOutput.length = 0;
+    engine::NoteOutputPassedThrough(c, u"");
   }
 }
 
@@ -722,7 +711,7 @@ void HostSession::PerformKeyInternal(const KeyEvent& event) {
   if (c.modes & engine::kModeAssociation) {
     Add(NoticeKind::CompositionStarted);
   } else {
-    c.association.keyLength = 0;
+    engine::ForgetAssociationKey(c);
   }
   if (!hasPending_) return;
   if (markerDown_) {
@@ -752,7 +741,7 @@ void HostSession::HandleCharacterKey() {
     // goes out first, and the letter starts afresh.
     if (c.code.length > 0) CommitAndClose(engine::kSlotSelected);
     Close();
-    c.modes |= engine::kModeTempEnglish;
+    engine::StartTemporaryEnglish(c);
     ActOnClass(static_cast<KeyClass>(engine::EnglishKeyClass(c)));
     return;
   }
@@ -766,9 +755,7 @@ void HostSession::CommitReplacement() {
           std::min(c.lastOutput.length, engine::kMaxTextUnits));
   Add(NoticeKind::CompositionEnded);
   // A key that arrived while the erase was running is handled now.
-  if (c.queued.keyCode != 0 || c.queued.text[0] != 0) {
-    c.pending = c.queued;
-    c.queued = engine::PendingKey{};
+  if (engine::TakeQueuedKey(c)) {
     if (KeyTypesCharacter()) {
       HandleCharacterKey();
     } else {
@@ -823,10 +810,7 @@ void HostSession::ActAsCodeKey() {
   InputContext& c = *context_;
   if (c.modes & engine::kModeAssociation) {
     // A code key drops the association before it starts a new code.
-    c.code.length = 0;
-    c.code.cursor = 0;
-    c.code.units[0] = 0;
-    c.modes &= ~engine::kModeAssociation;
+    engine::LeaveAssociationForCode(c);
   }
   engine::OpenComposition(c);
   if (engine::InsertCodeChar(c)) ActOnSearch(engine::SearchCode(c));
@@ -858,14 +842,7 @@ void HostSession::ActOnNotCode() {
       (noCandidates || !(Options(c) & options::kNonCodeKeyTopCommit))) {
     if (spaceRule == 1) {
       // Kept as typed: the key joins the code and the list empties, without a search.
-      const int cursor = c.code.cursor;
-      c.code.cursor = c.code.length;
-      if (engine::InsertCodeChar(c)) {
-        c.candidates.Clear();
-        engine::BuildCompositionText(c);
-      } else {
-        c.code.cursor = cursor;
-      }
+      engine::AppendCodeCharUnsearched(c);
     } else if (spaceRule == 4) {
       Close();
       engine::CommitPunctuation(c, c.pending.text);
@@ -915,12 +892,10 @@ void HostSession::ActOnSearch(SearchOutcome outcome, int depth) {
       engine::CommitCandidate(c, 1, true, true);
       if (c.erasePending) {
         // The guide mode asked for an erase: this key is handled once the erase is done.
-        c.queued = c.pending;
+        engine::QueuePendingKey(c);
         return;
       }
-      const bool wasOpen = c.compositionOpen;
-      engine::ResetComposition(c);
-      c.compositionOpen = wasOpen;
+      engine::ResetComposition(c);  // the composition stays open
       if (depth >= kMaxRestartDepth) {
         Close();
         return;

@@ -30,4 +30,19 @@ void EraseOutput(InputContext& context, int count) {
   context.desktop->InjectKeys(keys);
 }
 
+void EndErase(InputContext& context) { context.erasePending = false; }
+
+void QueuePendingKey(InputContext& context) { context.queued = context.pending; }
+
+bool TakeQueuedKey(InputContext& context) {
+  if (context.queued.keyCode == 0 && context.queued.text[0] == 0) return false;
+  context.pending = context.queued;
+  context.queued = PendingKey{};
+  return true;
+}
+
+void NoteOutputPassedThrough(InputContext& context, std::u16string_view text) {
+  context.lastOutput.Assign(text);
+}
+
 }  // namespace kal::engine

@@ -133,4 +133,6 @@ bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome) {
   return true;
 }
 
+void StartTemporaryEnglish(InputContext& context) { context.modes |= kModeTempEnglish; }
+
 }  // namespace kal::engine
