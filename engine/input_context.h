@@ -140,6 +140,17 @@ struct CandidateList {
   }
 };
 
+// The candidate last committed, for online delete.
+struct LastSelection {
+  uint8_t kind = 0;
+  const uint8_t* record = nullptr;
+
+  void Remember(const Candidate& chosen) {
+    kind = chosen.kind;
+    record = chosen.record;
+  }
+};
+
 // The key the host is delivering, set before it calls the engine.
 struct PendingKey {
   uint32_t actionLow = 0;
@@ -223,9 +234,7 @@ struct InputContext {
   Candidate rememberedFirst;
   bool hasRememberedFirst = false;
 
-  // The candidate last committed (online delete).
-  uint8_t lastSelectedKind = 0;
-  const uint8_t* lastSelectedRecord = nullptr;
+  LastSelection lastSelected;
 
   // Record built from the last output for the repeat-query candidate (kind 20).
   uint8_t repeatRecord[4 + 1 + 255 + 1] = {};

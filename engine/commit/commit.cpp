@@ -128,8 +128,7 @@ CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, 
       if (chosen.kind != kKindTemp) AdjustFrequency(context, index);
       // 5. Bookkeeping; English words are not remembered.
       if (!InEnglishTyping(context)) {
-        context.lastSelectedKind = chosen.kind;
-        context.lastSelectedRecord = chosen.record;
+        context.lastSelected.Remember(chosen);
         RecordCommit(context, index);
       }
     }

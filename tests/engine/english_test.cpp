@@ -171,7 +171,7 @@ TEST_F(TemporaryEnglishTest, CapitalsAfterTheLeadAreRestored) {
   CommitCandidate(C(), 3, false, true);
   EXPECT_EQ(LastResult(), u"HEllo");
   // Nothing typed in temporary English is remembered for the online delete.
-  EXPECT_EQ(C().lastSelectedKind, 0);
+  EXPECT_EQ(C().lastSelected.kind, 0);
 }
 
 // The keys as a user types them, through the host: the digits of the main keyboard carry the
