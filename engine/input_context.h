@@ -174,6 +174,13 @@ struct PendingKey {
   }
 };
 
+// An erase of earlier output in flight (EraseOutput): its Backspaces belong to the application
+// until the marker key arrives, and the key that started it waits to be handled again.
+struct EraseWait {
+  bool pending = false;
+  PendingKey queued;
+};
+
 // Things the engine tells the host while it runs. Every method has a neutral default, so a host
 // overrides only what it shows.
 class HostEvents {
@@ -221,8 +228,7 @@ struct InputContext {
   HostProfile hostProfile;
 
   PendingKey pending;
-  PendingKey queued;  // kept while an erase is pending
-  bool erasePending = false;
+  EraseWait erase;
 
   CodeBuffer code;
   CompositionText composition;  // BuildCompositionText

@@ -401,7 +401,7 @@ void HostSession::SetConversionMode(uint32_t mode) {
 
 bool HostSession::CompleteComposition() {
   BeginEntry();
-  if (!context_ || !context_->compositionOpen || context_->erasePending) return false;
+  if (!context_ || !context_->compositionOpen || context_->erase.pending) return false;
   Close();
   EndEntry();
   return true;
@@ -541,7 +541,7 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
 
   // While an erase is in flight its Backspaces belong to the application and the marker key
   // tells us when they have arrived.
-  if (c.erasePending) {
+  if (c.erase.pending) {
     if (event.virtualKey == vk::kBackspace) return false;
     if (event.virtualKey == vk::kEraseMarker) {
       if (!event.keyUp) {
@@ -890,7 +890,7 @@ void HostSession::ActOnSearch(SearchOutcome outcome, int depth) {
     }
     case SearchOutcome::TopCommitRestart: {
       engine::CommitCandidate(c, 1, true, true);
-      if (c.erasePending) {
+      if (c.erase.pending) {
         // The guide mode asked for an erase: this key is handled once the erase is done.
         engine::QueuePendingKey(c);
         return;

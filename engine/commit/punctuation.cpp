@@ -61,7 +61,7 @@ void MoveCaretLeft(InputContext& context, int moves, bool shiftHeld) {
 // fully handled by the replacement: nothing waits to be handled again after the erase.
 void EraseReplacing(InputContext& context, int count) {
   EraseOutput(context, count);
-  context.queued = PendingKey{};
+  context.erase.queued = PendingKey{};
 }
 
 // Ends the composition this commit opened, after the result (if any) went out.

@@ -150,8 +150,8 @@ TEST_F(CommitTest, RepeatSendsTheLastOutputAgain) {
 TEST_F(CommitTest, EraseInjectsBackspacesAndTheMarker) {
   SetPending(u'.');
   EraseOutput(C(), 2);
-  EXPECT_TRUE(C().erasePending);
-  EXPECT_EQ(C().queued.text[0], u'.');
+  EXPECT_TRUE(C().erase.pending);
+  EXPECT_EQ(C().erase.queued.text[0], u'.');
   ASSERT_EQ(desktop.injected.size(), 6u);
   EXPECT_EQ(desktop.CountDown(0x08), 2);
   EXPECT_EQ(desktop.injected[4].virtualKey, platform::vk::kEraseMarker);

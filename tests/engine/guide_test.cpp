@@ -307,7 +307,7 @@ TEST_F(GuideTest, ASpecialEntryNeverErasesMoreThanTheLastOutput) {
   EXPECT_EQ(CommitCandidate(C(), 1, false, true).result, CommitResult::Swallowed);
   EXPECT_EQ(desktop.CountDown(0x08), 1);
   EXPECT_EQ(desktop.CountDown(platform::vk::kEraseMarker), 1);
-  EXPECT_TRUE(C().erasePending);
+  EXPECT_TRUE(C().erase.pending);
   EXPECT_EQ(LastOutput(), u"中国");
   EXPECT_EQ(C().code.length, 0);
 }

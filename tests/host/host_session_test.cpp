@@ -407,7 +407,7 @@ TEST(HostSession, EraseLetsBackspacesThroughAndPutsTheReplacementOnTheMarker) {
   EXPECT_TRUE(t.Session().HandleKey(injected[2], {}, 0));
   EXPECT_EQ(t.Session().NoticeText(t.Session().Notices()[1]), u"XY");
   EXPECT_TRUE(t.Session().HandleKey(injected[3], {}, 0));
-  EXPECT_FALSE(c.erasePending);
+  EXPECT_FALSE(c.erase.pending);
 }
 
 TEST(HostSession, EraseThroughTheSimulatedKeyStream) {
