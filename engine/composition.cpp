@@ -12,36 +12,35 @@ namespace kal::engine {
 
 namespace lo = settings::layout;
 
-bool InsertCodeChar(InputContext& context) {
-  const char16_t ch = context.pending.text[0];
-  if (ch == 0 || context.codeLength >= kMaxCodeUnits) return false;
-  if (context.cursor < 0 || context.cursor > context.codeLength)
-    context.cursor = context.codeLength;
-  for (int i = context.codeLength; i > context.cursor; --i) context.code[i] = context.code[i - 1];
-  context.code[context.cursor] = ch;
-  ++context.codeLength;
-  ++context.cursor;
-  context.code[context.codeLength] = 0;
+bool InsertCodeChar(InputContext& context) { return context.code.Insert(context.pending.text[0]); }
+
+bool AppendCodeCharUnsearched(InputContext& context) {
+  const int cursor = context.code.cursor;
+  context.code.cursor = context.code.length;
+  if (!context.code.Insert(context.pending.text[0])) {
+    context.code.cursor = cursor;
+    return false;
+  }
+  context.candidates.Clear();
+  BuildCompositionText(context);
   return true;
 }
 
 void BuildCompositionText(InputContext& context) {
-  char16_t* out = context.composition;
+  char16_t* out = context.composition.units;
   int length = 0;
   int cursor = 0;
   const CandidateList& list = context.candidates;
   const settings::ImeGroup ime = Ime(context);
-  if ((context.modes & kModeAssociation) && context.codeLength == 0) {
-    // Association candidates are shown with a single space as the composition.
-    out[0] = u' ';
-    length = 1;
-    cursor = 1;
+  if ((context.modes & kModeAssociation) && context.code.length == 0) {
+    context.composition.SetSpace();
+    return;
   } else if (context.guide.mode != 0) {
     // The cursor stays where it is in the code: it marks where the first half ends.
     const int guideLength = GuideDisplayText(context, out, kMaxTextUnits);
-    length = guideLength + CopyUnits(context.code, context.codeLength, out + guideLength,
+    length = guideLength + CopyUnits(context.code.units, context.code.length, out + guideLength,
                                      kMaxTextUnits - guideLength);
-    cursor = guideLength + context.cursor;
+    cursor = guideLength + context.code.cursor;
   } else if ((ime.Get(settings::ime_field::kOptions) & lo::options::kTsfEmbedFirst) &&
              list.selection >= 0 && list.selection < list.onPage) {
     const PageSlot& slot = list.slots[list.selection];
@@ -49,8 +48,8 @@ void BuildCompositionText(InputContext& context) {
     cursor = length;
   } else if (ime.Get(settings::ime_field::kFeatures) & lo::features::kUseKeyRoots) {
     const uint8_t* data = ime.Data();
-    for (int i = 0; i < context.codeLength && i < kMaxTextUnits; ++i) {
-      char16_t unit = context.code[i];
+    for (int i = 0; i < context.code.length && i < kMaxTextUnits; ++i) {
+      char16_t unit = context.code.units[i];
       const auto slot = settings::KeySlotFromChar(unit);
       if (slot && *slot < lo::ime::kKeyRootCount) {
         const char16_t root = static_cast<char16_t>(
@@ -59,68 +58,52 @@ void BuildCompositionText(InputContext& context) {
       }
       out[length++] = unit;
     }
-    cursor = context.cursor;
+    cursor = context.code.cursor;
   } else {
-    length = CopyUnits(context.code, context.codeLength, out, kMaxTextUnits);
-    cursor = context.cursor;
+    length = CopyUnits(context.code.units, context.code.length, out, kMaxTextUnits);
+    cursor = context.code.cursor;
   }
   for (int i = 0; i < length; ++i) {
     if (out[i] < 0x20) out[i] = static_cast<char16_t>(0xFF00 + out[i]);
   }
-  out[length] = 0;
-  context.compositionLength = length;
-  context.compositionCursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
+  context.composition.SetLength(length);
+  context.composition.SetCaret(cursor);
 }
 
 SearchOutcome EditCode(InputContext& context, EditKey key) {
   const GuideAnswer guide = GuideKey(context, static_cast<int>(key));
   if (guide == GuideAnswer::Searched) return SearchOutcome::Normal;
   if (guide == GuideAnswer::Swallowed) return SearchOutcome::Normal;
-  int& cursor = context.cursor;
-  int& length = context.codeLength;
+  CodeBuffer& code = context.code;
   switch (key) {
     case EditKey::Backspace:
-      if (cursor > 0) {
-        for (int i = cursor - 1; i < length - 1; ++i) context.code[i] = context.code[i + 1];
-        --length;
-        --cursor;
-      }
+      code.EraseBefore();
       break;
     case EditKey::Delete:
-      if (cursor < length) {
-        for (int i = cursor; i < length - 1; ++i) context.code[i] = context.code[i + 1];
-        --length;
-      }
+      code.EraseAfter();
       break;
     case EditKey::Left:
-      if (cursor > 0 && cursor > context.guide.position) --cursor;
+      if (code.cursor > 0 && code.cursor > context.guide.position) code.SetCaret(code.cursor - 1);
       break;
     case EditKey::Right:
-      if (cursor < length) ++cursor;
+      if (code.cursor < code.length) code.SetCaret(code.cursor + 1);
       break;
     case EditKey::Home:
-      cursor = 0;
+      code.SetCaret(0);
       break;
     case EditKey::End:
-      cursor = length;
+      code.SetCaret(code.length);
       break;
   }
-  context.code[length] = 0;
   return SearchCode(context);
 }
 
 void ResetComposition(InputContext& context) {
   context.modes &=
       ~(kModeTempEnglishNumbers | kModeTempEnglishWord | kModeTempEnglish | kModeAssociation);
-  context.codeLength = 0;
-  context.cursor = 0;
-  context.code[0] = 0;
-  context.compositionLength = 0;
-  context.compositionCursor = 0;
-  context.composition[0] = 0;
-  context.commitKind = 0;
-  context.commitLength = 0;
-  context.commitText[0] = 0;
+  context.code.Clear();
+  context.composition.Clear();
+  context.commit.Clear();
   context.candidates.Clear();
   context.association.englishKeyLength = 0;
   context.association.englishKey[0] = 0;

@@ -13,12 +13,18 @@
 namespace kal::engine {
 
 struct ContextResources {
+  ContextResources() = default;
+  ~ContextResources() { store::CloseStore(store); }
+  ContextResources(const ContextResources&) = delete;
+  ContextResources& operator=(const ContextResources&) = delete;
+
   store::Store store;
   settings::Settings settings;
   settings::InstallLocations locations;
   FavouredIndex favoured;     // over store.main
   SearchResultCache results;  // one- and two-letter results over store.main and store.temp
   PrefixRanges prefixRanges;  // three-byte prefix ranges of store.main
+  std::u16string guidText;    // the input method's GUID string, "{...}", as the programs take it
 };
 
 inline const settings::Settings& SettingsOf(const InputContext& context) {

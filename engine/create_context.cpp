@@ -17,12 +17,6 @@ namespace kal::engine {
 
 namespace {
 
-void CopyText(std::u16string_view from, char16_t* out, size_t capacity) {
-  const size_t n = from.size() < capacity ? from.size() : capacity;
-  for (size_t i = 0; i < n; ++i) out[i] = from[i];
-  out[n] = 0;
-}
-
 bool MainTableBelongsTo(const store::CodeTable& main, const settings::GuidBytes& guid) {
   if (!store::InView(main, store::kGuidOffset, 16) || !store::InView(main, store::kMarkOffset, 2)) {
     return false;
@@ -33,13 +27,9 @@ bool MainTableBelongsTo(const store::CodeTable& main, const settings::GuidBytes&
 
 }  // namespace
 
-InputContext::~InputContext() {
-  if (resources != nullptr) {
-    store::CloseStore(resources->store);
-    delete resources;
-    resources = nullptr;
-  }
-}
+// Out of line: ContextResources is complete only here.
+InputContext::InputContext() = default;
+InputContext::~InputContext() = default;
 
 void DestroyInputContext(InputContext* context) { delete context; }
 
@@ -65,6 +55,7 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
   }
 
   auto resources = std::make_unique<ContextResources>();
+  resources->guidText = *guidText;
   resources->locations.imeName = location.imeName;
   resources->locations.installLocation = settings::WithTrailingSeparator(location.installFolder);
   resources->locations.dataLocation = settings::WithTrailingSeparator(location.dataFolder);
@@ -72,29 +63,21 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
   auto store = store::OpenStore(platform::PathFromUtf16(resources->locations.dataLocation));
   if (!store) return nullptr;
   resources->store = std::move(*store);
-  store::Store& opened = resources->store;
-  auto fail = [&]() -> InputContextPtr {
-    store::CloseStore(opened);
-    return nullptr;
-  };
-  if (!opened.main || !MainTableBelongsTo(*opened.main, *guid)) return fail();
-  if (!opened.config || opened.config->IsEmpty()) return fail();
+  // Every early return closes the store through the resources' destructor.
+  const store::Store& opened = resources->store;
+  if (!opened.main || !MainTableBelongsTo(*opened.main, *guid)) return nullptr;
+  if (!opened.config || opened.config->IsEmpty()) return nullptr;
   const auto bound =
       settings::BindSettings(std::span<uint8_t>(opened.config->view, opened.config->size));
-  if (!bound) return fail();
+  if (!bound) return nullptr;
   resources->settings = *bound;
-  if (resources->settings.Soft().Guid() != *guid) return fail();
+  if (resources->settings.Soft().Guid() != *guid) return nullptr;
 
   InputContextPtr context(new InputContext);
   context->desktop = options.desktop;
   context->host = options.host;
-  context->tsfHost = options.tsfHost;
-  std::memcpy(context->guid, guid->data(), 16);
-  CopyText(*guidText, context->guidText, 40);
-  CopyText(location.imeName, context->imeName, 56);
-  CopyText(resources->locations.dataLocation, context->dataFolder, 260);
-  CopyText(resources->locations.installLocation, context->installFolder, 260);
-  context->resources = resources.release();
+  context->hostProfile = options.hostProfile;
+  context->resources = std::move(resources);
 
   // Temporary words live until the computer restarts.
   if (context->resources->store.temp) {

@@ -13,9 +13,11 @@
 #include <string_view>
 
 #include "engine/commit/punctuation.h"
+#include "engine/context_buffers.h"
 #include "engine/modes/guide_mode.h"
 #include "engine/modes/modes.h"
 #include "engine/modes/soft_keyboard_layouts.h"
+#include "settings/key_code.h"
 
 namespace kal::platform {
 class Desktop;
@@ -23,9 +25,6 @@ class Desktop;
 
 namespace kal::engine {
 
-inline constexpr int kMaxCodeUnits = 128;    // code buffer, without terminator
-inline constexpr int kMaxTextUnits = 128;    // composition, commit, last output, slot texts
-inline constexpr int kMaxResultUnits = 320;  // application's result: candidate + punctuation
 inline constexpr int kMaxCandidates = 3000;
 inline constexpr int kMaxPageSlots = 10;
 inline constexpr int kMaxKeyTextUnits = 15;
@@ -156,6 +155,17 @@ struct CandidateList {
   uint16_t mergeSlots[8192];
 };
 
+// The candidate last committed, for online delete.
+struct LastSelection {
+  uint8_t kind = 0;
+  const uint8_t* record = nullptr;
+
+  void Remember(const Candidate& chosen) {
+    kind = chosen.kind;
+    record = chosen.record;
+  }
+};
+
 // The key the host is delivering, set before it calls the engine.
 struct PendingKey {
   uint32_t actionLow = 0;
@@ -167,6 +177,23 @@ struct PendingKey {
 
   // Whether the key types a character (and is not a named key such as "键Home").
   bool TypesCharacter() const { return text[0] != 0 && text[0] != u'键'; }
+  void SetAction(settings::ActionCode action) {
+    actionLow = settings::ActionLowWord(action);
+    actionHigh = settings::ActionHighWord(action);
+  }
+  // The key's text or name, cut to kMaxKeyTextUnits.
+  void SetText(std::u16string_view name) {
+    const size_t n = name.size() < kMaxKeyTextUnits ? name.size() : kMaxKeyTextUnits;
+    for (size_t i = 0; i < n; ++i) text[i] = name[i];
+    text[n] = 0;
+  }
+};
+
+// An erase of earlier output in flight (EraseOutput): its Backspaces belong to the application
+// until the marker key arrives, and the key that started it waits to be handled again.
+struct EraseWait {
+  bool pending = false;
+  PendingKey queued;
 };
 
 // Things the engine tells the host while it runs. Every method has a neutral default, so a host
@@ -187,8 +214,22 @@ class HostEvents {
 
 struct ContextResources;  // tables and settings views, engine/context_resources.h
 
+// What differs between the hosts that drive a context, fixed when the context is created.
+struct HostProfile {
+  // Key actions also carry the candidate menu's commands (high word bit 0x1000, the command in
+  // the low word's high half) and, as all ones, a refresh of the windows.
+  bool menuCommandsInActions = false;
+  // A key bound to several configuration commands runs the first in the text service's order
+  // instead of the IMM order.
+  bool textServiceCommandOrder = false;
+  // Which of the process-wide memories of the soft keyboard's last layout this host uses.
+  uint8_t softKeyboardMemory = 0;
+};
+inline constexpr HostProfile kImmHostProfile{};
+inline constexpr HostProfile kTextServiceHostProfile{true, true, 1};
+
 struct InputContext {
-  InputContext() = default;
+  InputContext();
   ~InputContext();
   InputContext(const InputContext&) = delete;
   InputContext& operator=(const InputContext&) = delete;
@@ -196,48 +237,25 @@ struct InputContext {
   uint32_t modes = 0;
 
   // Host side.
-  void* inputContextHandle = nullptr;
-  void* applicationWindow = nullptr;
   bool compositionOpen = false;
-  bool processingKey = false;
   HostEvents* host = nullptr;
   platform::Desktop* desktop = nullptr;
-  bool tsfHost = false;  // the TSF text service drives this context (action order differs)
+  HostProfile hostProfile;
 
   PendingKey pending;
-  PendingKey queued;  // kept while an erase is pending
-  bool erasePending = false;
+  EraseWait erase;
 
-  // Code buffer.
-  char16_t code[kMaxCodeUnits + 1] = {};
-  int codeLength = 0;
-  int cursor = 0;
-
-  // Composition display (BuildCompositionText).
-  char16_t composition[kMaxTextUnits + 1] = {};
-  int compositionLength = 0;
-  int compositionCursor = 0;
-
-  // Commit buffer.
-  uint32_t commitKind = 0;
-  char16_t commitText[kMaxTextUnits + 1] = {};
-  int commitLength = 0;
-
-  // The application's result string: what ResultReady delivers.
-  char16_t result[kMaxResultUnits + 1] = {};
-  int resultLength = 0;
-
-  // What was last sent to the application.
-  char16_t lastOutput[kMaxTextUnits + 1] = {};
-  int lastOutputLength = 0;
+  CodeBuffer code;
+  CompositionText composition;  // BuildCompositionText
+  CommitBuffer commit;
+  FixedText<kMaxResultUnits> result;  // the application's result string: what ResultReady delivers
+  FixedText<kMaxTextUnits> lastOutput;  // what was last sent to the application
 
   // The first candidate before the current search (empty-code top commit).
   Candidate rememberedFirst;
   bool hasRememberedFirst = false;
 
-  // The candidate last committed (online delete).
-  uint8_t lastSelectedKind = 0;
-  const uint8_t* lastSelectedRecord = nullptr;
+  LastSelection lastSelected;
 
   // Record built from the last output for the repeat-query candidate (kind 20).
   uint8_t repeatRecord[4 + 1 + 255 + 1] = {};
@@ -249,15 +267,8 @@ struct InputContext {
   int softKeyboardLayout = 0;  // 0 none, 1..13 (mode bit 5 set while one is active)
   SoftKeyPair softKeyboardLabels[kSoftKeyPairCount] = {};  // the active layout, for drawing
   int softKeyboardX = 0, softKeyboardY = 0;                // screen position; both 0: never placed
-  uint32_t osVersion = 0;
 
-  uint8_t guid[16] = {};
-  char16_t guidText[40 + 1] = {};
-  char16_t imeName[56 + 1] = {};
-  char16_t dataFolder[260 + 1] = {};
-  char16_t installFolder[260 + 1] = {};
-
-  ContextResources* resources = nullptr;  // owned
+  std::unique_ptr<ContextResources> resources;
   CandidateList candidates;
 };
 
@@ -278,7 +289,7 @@ struct ContextOptions {
   std::u16string_view guidText;  // the input method's GUID string, "{...}"
   platform::Desktop* desktop = nullptr;
   HostEvents* host = nullptr;
-  bool tsfHost = false;
+  HostProfile hostProfile = kImmHostProfile;
 };
 
 // The input method's own GUID string (string resource 1 of the module).
@@ -293,6 +304,9 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
 
 // Inserts pending.text[0] at the cursor; false when the code is full.
 bool InsertCodeChar(InputContext& context);
+// A key kept as typed: pending.text[0] joins the end of the code, the list empties and the
+// composition is rebuilt without a search. False (nothing changes) when the code is full.
+bool AppendCodeCharUnsearched(InputContext& context);
 
 // Virtual keys understood by EditCode.
 enum class EditKey { Backspace, Delete, Left, Right, Home, End };

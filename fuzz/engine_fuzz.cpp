@@ -572,13 +572,13 @@ void MakeTablesExact(engine::InputContext& context) {
 void CheckLimits(const engine::InputContext& c) {
   using namespace engine;
   const CandidateList& list = c.candidates;
-  bool ok = c.codeLength >= 0 && c.codeLength <= kMaxCodeUnits && c.cursor >= 0 &&
-            c.cursor <= c.codeLength && c.compositionLength >= 0 &&
-            c.compositionLength <= kMaxTextUnits && c.compositionCursor >= 0 &&
-            c.compositionCursor <= c.compositionLength && c.commitLength >= 0 &&
-            c.commitLength <= kMaxTextUnits && c.resultLength >= 0 &&
-            c.resultLength <= kMaxResultUnits && c.lastOutputLength >= 0 &&
-            c.lastOutputLength <= kMaxTextUnits && list.count >= 0 &&
+  bool ok = c.code.length >= 0 && c.code.length <= kMaxCodeUnits && c.code.cursor >= 0 &&
+            c.code.cursor <= c.code.length && c.composition.length >= 0 &&
+            c.composition.length <= kMaxTextUnits && c.composition.cursor >= 0 &&
+            c.composition.cursor <= c.composition.length && c.commit.length >= 0 &&
+            c.commit.length <= kMaxTextUnits && c.result.length >= 0 &&
+            c.result.length <= kMaxResultUnits && c.lastOutput.length >= 0 &&
+            c.lastOutput.length <= kMaxTextUnits && list.count >= 0 &&
             list.count <= kMaxCandidates && list.onPage >= 0 && list.onPage <= kMaxPageSlots &&
             list.selection >= 0 && (list.onPage == 0 || list.selection < list.onPage);
   for (int i = 0; ok && i < list.onPage; ++i) {
@@ -597,7 +597,7 @@ void Trace(const host::SimulatedHost& host, const engine::InputContext& c) {
     page.append(c.candidates.slots[i].display, c.candidates.slots[i].displayLength);
   }
   fprintf(stderr, "code [%s] page [%s] text [%s]\n",
-          platform::Utf16ToUtf8(std::u16string_view(c.code, c.codeLength)).c_str(),
+          platform::Utf16ToUtf8(std::u16string_view(c.code.units, c.code.length)).c_str(),
           platform::Utf16ToUtf8(page).c_str(),
           platform::Utf16ToUtf8(host.TextBox().Text()).c_str());
 }

@@ -212,6 +212,15 @@ std::span<const platform::KeyStroke> HostSession::NoticeKeys(const Notice& notic
   return std::span<const platform::KeyStroke>(keyPool_).subspan(notice.first, notice.count);
 }
 
+namespace {
+// Every unit counts, also past the terminator: what was shown is compared as it was copied.
+template <typename Buffer>
+bool SameAsShown(const Buffer& shown, const Buffer& now) {
+  return shown.length == now.length && shown.cursor == now.cursor &&
+         std::memcmp(shown.units, now.units, sizeof(shown.units)) == 0;
+}
+}  // namespace
+
 void HostSession::Flush() {
   const InputContext& c = *context_;
   const auto& list = c.candidates;
@@ -220,12 +229,8 @@ void HostSession::Flush() {
   const uint32_t hash = candidates ? HashSlots(list) : 0;
 
   if (open) {
-    const bool changed =
-        !shown_.compositionOpen || shown_.codeLength != c.codeLength || shown_.cursor != c.cursor ||
-        shown_.compositionLength != c.compositionLength ||
-        shown_.compositionCursor != c.compositionCursor ||
-        std::memcmp(shown_.code, c.code, sizeof(shown_.code)) != 0 ||
-        std::memcmp(shown_.composition, c.composition, sizeof(shown_.composition)) != 0;
+    const bool changed = !shown_.compositionOpen || !SameAsShown(shown_.code, c.code) ||
+                         !SameAsShown(shown_.composition, c.composition);
     if (changed) Add(NoticeKind::CompositionChanged);
   }
   if (candidates && !shown_.candidatesShown) {
@@ -242,12 +247,8 @@ void HostSession::Flush() {
 
   shown_.compositionOpen = open;
   shown_.candidatesShown = candidates;
-  shown_.codeLength = c.codeLength;
-  shown_.cursor = c.cursor;
-  shown_.compositionLength = c.compositionLength;
-  shown_.compositionCursor = c.compositionCursor;
-  std::memcpy(shown_.code, c.code, sizeof(shown_.code));
-  std::memcpy(shown_.composition, c.composition, sizeof(shown_.composition));
+  shown_.code = c.code;
+  shown_.composition = c.composition;
   shown_.count = list.count;
   shown_.pageFirst = list.pageFirst;
   shown_.onPage = list.onPage;
@@ -269,8 +270,8 @@ void HostSession::CompositionEnded(InputContext&) {
 
 void HostSession::ResultReady(InputContext& context) {
   Flush();
-  AddText(NoticeKind::Result, context.result,
-          std::min(context.resultLength, engine::kMaxResultUnits));
+  AddText(NoticeKind::Result, context.result.units,
+          std::min(context.result.length, engine::kMaxResultUnits));
 }
 
 void HostSession::ConversionModeChanged(InputContext&) {
@@ -402,7 +403,7 @@ void HostSession::SetConversionMode(uint32_t mode) {
 
 bool HostSession::CompleteComposition() {
   BeginEntry();
-  if (!context_ || !context_->compositionOpen || context_->erasePending) return false;
+  if (!context_ || !context_->compositionOpen || context_->erase.pending) return false;
   Close();
   EndEntry();
   return true;
@@ -428,8 +429,7 @@ void HostSession::RunHotKeyActionInternal(uint64_t action) {
   // A hot key has no key text: it is an action only.
   InputContext& c = *context_;
   c.pending = engine::PendingKey{};
-  c.pending.actionLow = settings::ActionLowWord(action);
-  c.pending.actionHigh = settings::ActionHighWord(action);
+  c.pending.SetAction(action);
   hasPending_ = false;
   if (action != 0) ActOnAction(engine::RunKeyAction(c));
   ForgetLastScan();
@@ -545,7 +545,7 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
 
   // While an erase is in flight its Backspaces belong to the application and the marker key
   // tells us when they have arrived.
-  if (c.erasePending) {
+  if (c.erase.pending) {
     if (event.virtualKey == vk::kBackspace) return false;
     if (event.virtualKey == vk::kEraseMarker) {
       if (!event.keyUp) {
@@ -553,11 +553,11 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
         hasPending_ = true;
         markerDown_ = true;
       } else {
-        c.erasePending = false;
+        engine::EndErase(c);
       }
       return true;
     }
-    c.erasePending = false;
+    engine::EndErase(c);
   }
 
   const settings::KmeGroup kme = engine::Kme(c);
@@ -572,8 +572,7 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
       const bool shifted =
           settings::KeyCountsAsShifted(event.virtualKey, modifiers_.shift, modifiers_.capsLock);
       const settings::ActionCode action = settings::LookupKey(kme, event.virtualKey, shifted);
-      c.pending.actionLow = settings::ActionLowWord(action);
-      c.pending.actionHigh = settings::ActionHighWord(action);
+      c.pending.SetAction(action);
       c.pending.keyCode = static_cast<uint16_t>(event.virtualKey + (shifted ? 256 : 0));
       hasPending_ = true;
     }
@@ -601,8 +600,7 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
         if (row.family != family || (row.scan != 0 && row.scan != scan)) continue;
         const settings::ActionCode action = settings::LookupKey(kme, row.keyCode, false);
         if (action == 0) continue;
-        c.pending.actionLow = settings::ActionLowWord(action);
-        c.pending.actionHigh = settings::ActionHighWord(action);
+        c.pending.SetAction(action);
         c.pending.keyCode = row.keyCode;
         hasPending_ = true;
         break;
@@ -617,9 +615,7 @@ bool HostSession::TestKeyInternal(const KeyEvent& event, uint64_t timeMs) {
     const uint16_t keyCode = c.pending.keyCode;
     const std::u16string_view name = keyCode >= 256 ? settings::ShiftedKeyName(keyCode - 256)
                                                     : settings::UnshiftedKeyName(keyCode);
-    const size_t n = std::min<size_t>(name.size(), engine::kMaxKeyTextUnits);
-    std::copy_n(name.data(), n, c.pending.text);
-    c.pending.text[n] = 0;
+    c.pending.SetText(name);
     engine::NoteArrivingKey(c, c.pending.text[0]);
     taken = DecideTaken();
   }
@@ -674,7 +670,7 @@ bool HostSession::DecideTaken() {
     return (action & settings::kCompositionActions) || typesChar;
   }
   if (action & settings::kOutputActions) {
-    return c.lastOutputLength > 0;
+    return c.lastOutput.length > 0;
   }
   if (!typesChar) return false;
   const auto& settings = engine::SettingsOf(c);
@@ -700,21 +696,14 @@ bool HostSession::DecideTaken() {
 void HostSession::RecordUntakenKey(const KeyEvent& event) {
   InputContext& c = *context_;
   if (hasPending_ && KeyTypesCharacter()) {
-    c.lastOutput[0] = KeyCharacter();
-    c.lastOutput[1] = 0;
-    c.lastOutputLength = 1;
+    const char16_t typed = KeyCharacter();
+    engine::NoteOutputPassedThrough(c, std::u16string_view(&typed, 1));
   } else if (event.virtualKey == vk::kEnter) {
-    c.lastOutput[0] = u'\r';
-    c.lastOutput[1] = u'\n';
-    c.lastOutput[2] = 0;
-    c.lastOutputLength = 2;
+    engine::NoteOutputPassedThrough(c, u"\r\n");
   } else if (event.virtualKey == vk::kHome) {
-    c.lastOutput[0] = u'\n';
-    c.lastOutput[1] = 0;
-    c.lastOutputLength = 1;
+    engine::NoteOutputPassedThrough(c, u"\n");
   } else {
-    c.lastOutput[0] = 0;
-    c.lastOutputLength = 0;
+    engine::NoteOutputPassedThrough(c, u"");
   }
 }
 
@@ -725,10 +714,9 @@ void HostSession::PerformKeyInternal(const KeyEvent& event) {
   if (c.modes & engine::kModeAssociation) {
     Add(NoticeKind::CompositionStarted);
   } else {
-    c.association.keyLength = 0;
+    engine::ForgetAssociationKey(c);
   }
   if (!hasPending_) return;
-  c.processingKey = true;
   if (markerDown_) {
     CommitReplacement();
   } else if (SoftKeyboardTypesOwnCharacters() && !(c.pending.actionLow & kClearInputAction) &&
@@ -747,7 +735,6 @@ void HostSession::PerformKeyInternal(const KeyEvent& event) {
   } else {
     HandleCharacterKey();
   }
-  c.processingKey = false;
 }
 
 void HostSession::HandleCharacterKey() {
@@ -760,9 +747,9 @@ void HostSession::HandleCharacterKey() {
       IsUpperAsciiLetter(KeyCharacter()) && c.pending.text[1] == 0) {
     // A capital letter starts temporary English: the selected candidate of what was typed
     // goes out first, and the letter starts afresh.
-    if (c.codeLength > 0) CommitAndClose(engine::kSlotSelected);
+    if (c.code.length > 0) CommitAndClose(engine::kSlotSelected);
     Close();
-    c.modes |= engine::kModeTempEnglish;
+    engine::StartTemporaryEnglish(c);
     ActOnClass(static_cast<KeyClass>(engine::EnglishKeyClass(c)));
     return;
   }
@@ -772,12 +759,11 @@ void HostSession::HandleCharacterKey() {
 void HostSession::CommitReplacement() {
   InputContext& c = *context_;
   Add(NoticeKind::CompositionStarted);
-  AddText(NoticeKind::Result, c.lastOutput, std::min(c.lastOutputLength, engine::kMaxTextUnits));
+  AddText(NoticeKind::Result, c.lastOutput.units,
+          std::min(c.lastOutput.length, engine::kMaxTextUnits));
   Add(NoticeKind::CompositionEnded);
   // A key that arrived while the erase was running is handled now.
-  if (c.queued.keyCode != 0 || c.queued.text[0] != 0) {
-    c.pending = c.queued;
-    c.queued = engine::PendingKey{};
+  if (engine::TakeQueuedKey(c)) {
     if (KeyTypesCharacter()) {
       HandleCharacterKey();
     } else {
@@ -832,10 +818,7 @@ void HostSession::ActAsCodeKey() {
   InputContext& c = *context_;
   if (c.modes & engine::kModeAssociation) {
     // A code key drops the association before it starts a new code.
-    c.codeLength = 0;
-    c.cursor = 0;
-    c.code[0] = 0;
-    c.modes &= ~engine::kModeAssociation;
+    engine::LeaveAssociationForCode(c);
   }
   engine::OpenComposition(c);
   if (engine::InsertCodeChar(c)) ActOnSearch(engine::SearchCode(c));
@@ -846,7 +829,7 @@ void HostSession::ActOnNotCode() {
   const uint32_t spaceRule = Features(c) & features::kEmptySpaceMask;
   const bool noCandidates = c.candidates.count == 0;
   // (a) A space after a code that found nothing.
-  if (KeyCharacter() == u' ' && c.codeLength > 0 && noCandidates && spaceRule != 0) {
+  if (KeyCharacter() == u' ' && c.code.length > 0 && noCandidates && spaceRule != 0) {
     if (spaceRule == 1) {
       CommitAndClose(engine::kSlotTypedCode);
     } else if (spaceRule == 4) {
@@ -863,18 +846,11 @@ void HostSession::ActOnNotCode() {
     return;
   }
   // (c) A key that is not part of any code, typed after a code.
-  if (c.compositionOpen && c.codeLength > 0 &&
+  if (c.compositionOpen && c.code.length > 0 &&
       (noCandidates || !(Options(c) & options::kNonCodeKeyTopCommit))) {
     if (spaceRule == 1) {
       // Kept as typed: the key joins the code and the list empties, without a search.
-      const int cursor = c.cursor;
-      c.cursor = c.codeLength;
-      if (engine::InsertCodeChar(c)) {
-        c.candidates.Clear();
-        engine::BuildCompositionText(c);
-      } else {
-        c.cursor = cursor;
-      }
+      engine::AppendCodeCharUnsearched(c);
     } else if (spaceRule == 4) {
       Close();
       engine::CommitPunctuation(c, c.pending.text);
@@ -894,7 +870,7 @@ void HostSession::ActOnAction(const engine::ActionResult& result) {
   }
   InputContext& c = *context_;
   // An edit that leaves nothing to show ends the composition.
-  if (c.compositionOpen && !(c.modes & engine::kModeAssociation) && c.codeLength == 0) Close();
+  if (c.compositionOpen && !(c.modes & engine::kModeAssociation) && c.code.length == 0) Close();
 }
 
 void HostSession::ActOnSearch(SearchOutcome outcome, int depth) {
@@ -903,7 +879,7 @@ void HostSession::ActOnSearch(SearchOutcome outcome, int depth) {
     case SearchOutcome::Unpackable:
     case SearchOutcome::Normal:
       if (c.compositionOpen && !(c.modes & engine::kModeAssociation) &&
-          (c.codeLength == 0 || c.compositionLength == 0)) {
+          (c.code.length == 0 || c.composition.length == 0)) {
         Close();
       }
       return;
@@ -922,14 +898,12 @@ void HostSession::ActOnSearch(SearchOutcome outcome, int depth) {
     }
     case SearchOutcome::TopCommitRestart: {
       engine::CommitCandidate(c, 1, true, true);
-      if (c.erasePending) {
+      if (c.erase.pending) {
         // The guide mode asked for an erase: this key is handled once the erase is done.
-        c.queued = c.pending;
+        engine::QueuePendingKey(c);
         return;
       }
-      const bool wasOpen = c.compositionOpen;
-      engine::ResetComposition(c);
-      c.compositionOpen = wasOpen;
+      engine::ResetComposition(c);  // the composition stays open
       if (depth >= kMaxRestartDepth) {
         Close();
         return;

@@ -126,10 +126,9 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   struct Shown {
     bool compositionOpen = false;
     bool candidatesShown = false;
-    int codeLength = 0, cursor = 0, compositionLength = 0, compositionCursor = 0;
     int count = 0, pageFirst = 0, onPage = 0, selection = 0;
-    char16_t code[engine::kMaxCodeUnits + 1] = {};
-    char16_t composition[engine::kMaxTextUnits + 1] = {};
+    engine::CodeBuffer code;
+    engine::CompositionText composition;
     uint32_t slotsHash = 0;
   };
 

@@ -31,9 +31,7 @@ void HostSession::CommitSoftKeyboardCharacter() {
   Add(NoticeKind::CompositionStarted);
   AddText(NoticeKind::Result, &ch, 1);
   Add(NoticeKind::CompositionEnded);
-  c.lastOutput[0] = ch;
-  c.lastOutput[1] = 0;
-  c.lastOutputLength = 1;
+  c.lastOutput.Assign(std::u16string_view(&ch, 1));
 }
 
 }  // namespace kal::host

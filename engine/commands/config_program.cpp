@@ -13,7 +13,7 @@ bool StartConfigProgram(InputContext& context, std::u16string_view command) {
   const std::u16string program =
       platform::PathToUtf16(context.resources->locations.ConfigProgram());
   std::u16string parameters = u"/n ";
-  parameters += context.guidText;
+  parameters += context.resources->guidText;
   parameters += u' ';
   parameters += command;
   return context.desktop->ShellOpen(program, parameters, false);

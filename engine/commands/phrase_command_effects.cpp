@@ -169,7 +169,7 @@ void ApplySetting(InputContext& context, std::u16string_view argument) {
   const bool isTsf = (after & kTsfStyles) != 0;
   if ((before & kTsfStyles) != (after & kTsfStyles) && context.desktop != nullptr) {
     std::u16string parameters = isTsf ? u"/EMMODE=1 /GUID=" : u"/EMMODE=0 /GUID=";
-    parameters += context.guidText;
+    parameters += context.resources->guidText;
     context.desktop->ShellOpen(
         platform::PathToUtf16(context.resources->locations.InstallerProgram()), parameters, true);
   }

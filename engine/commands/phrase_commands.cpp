@@ -79,8 +79,8 @@ bool ExpandPhraseCommand(InputContext& context, const uint8_t* phrase, int lengt
   const std::u16string_view inside =
       text.substr(kCommandPrefix.size(), text.size() - kCommandPrefix.size() - 1);
 
-  const std::u16string lastOutput(context.lastOutput,
-                                  static_cast<size_t>(context.lastOutputLength));
+  const std::u16string lastOutput(context.lastOutput.units,
+                                  static_cast<size_t>(context.lastOutput.length));
   const std::u16string stored = context.resources != nullptr
                                     ? Ime(context).Text(settings::ime_field::kLastMacroText)
                                     : std::u16string();
@@ -110,7 +110,7 @@ bool ExpandPhraseCommand(InputContext& context, const uint8_t* phrase, int lengt
 }
 
 uint32_t ClassifyCommand(InputContext& context, int slot) {
-  const uint32_t kept = context.commitKind;
+  const uint32_t kept = context.commit.kind;
   const CandidateList& list = context.candidates;
   int pageSlot = slot;
   if (slot == kSlotSelected || slot == kSlotSelectedResend) {
@@ -124,25 +124,25 @@ uint32_t ClassifyCommand(InputContext& context, int slot) {
   const bool shortcut =
       context.resources != nullptr && (Ime(context).Get(settings::ime_field::kFeatures) &
                                        settings::layout::features::kCommandShortcut) != 0;
-  if (!shortcut || slot > kMaxPageSlots || context.commitLength <= 0) return kCommitText;
+  if (!shortcut || slot > kMaxPageSlots || context.commit.length <= 0) return kCommitText;
 
-  const int fullLength = std::min(context.commitLength, kMaxTextUnits);
-  context.commitText[fullLength] = 0;  // RunCommand reads the whole command up to here
+  const int fullLength = std::min(context.commit.length, kMaxTextUnits);
+  context.commit.units[fullLength] = 0;  // RunCommand reads the whole command up to here
   const CommandMatch match =
-      FindCommandWord(std::u16string_view(context.commitText, static_cast<size_t>(fullLength)));
+      FindCommandWord(std::u16string_view(context.commit.units, static_cast<size_t>(fullLength)));
   if (match.word == CommandWord::Keyboard || match.word == CommandWord::NewKey) {
-    context.commitLength = static_cast<int>(match.wordStart);
+    context.commit.length = static_cast<int>(match.wordStart);
   }
   return CommitKindOf(match);
 }
 
 bool RunCommand(InputContext& context) {
-  if (!(context.commitKind & kCommitPhraseCommand) || context.resources == nullptr) return false;
+  if (!(context.commit.kind & kCommitPhraseCommand) || context.resources == nullptr) return false;
   size_t length = 0;
-  while (length < static_cast<size_t>(kMaxTextUnits) && context.commitText[length] != 0) ++length;
-  const std::u16string_view text(context.commitText, length);
+  while (length < static_cast<size_t>(kMaxTextUnits) && context.commit.units[length] != 0) ++length;
+  const std::u16string_view text(context.commit.units, length);
   const CommandMatch match = FindCommandWord(text);
-  if (match.word == CommandWord::None || CommitKindOf(match) != context.commitKind) return false;
+  if (match.word == CommandWord::None || CommitKindOf(match) != context.commit.kind) return false;
   const std::u16string argument =
       WithProgramFolder(match.argument, context.resources->locations.installLocation);
   switch (match.word) {
@@ -178,10 +178,10 @@ bool RunCommand(InputContext& context) {
 }
 
 void RememberDeselectedComposition(const InputContext& context) {
-  const int n = std::clamp(context.compositionLength, 0, kMaxTextUnits);
+  const int n = std::clamp(context.composition.length, 0, kMaxTextUnits);
   DeselectedText& d = Deselected();
   const std::lock_guard<std::mutex> guard(d.lock);
-  std::memcpy(d.text, context.composition, static_cast<size_t>(n) * sizeof(char16_t));
+  std::memcpy(d.text, context.composition.units, static_cast<size_t>(n) * sizeof(char16_t));
   d.length = n;
 }
 

@@ -24,17 +24,16 @@ namespace {
 void TakeTypedCode(InputContext& context) {
   const int start = CodeStartsWithEnglishLead(context) ? 1 : 0;
   int n = 0;
-  for (int i = start; i < context.codeLength && n < kMaxTextUnits; ++i) {
-    char16_t unit = context.code[i];
+  for (int i = start; i < context.code.length && n < kMaxTextUnits; ++i) {
+    char16_t unit = context.code.units[i];
     if (unit >= 0xFF0A && unit <= 0xFF19) unit = static_cast<char16_t>(unit - 0xFF00);
     if (unit < 0x20) unit = static_cast<char16_t>(unit + 0x20);
-    context.commitText[n++] = unit;
+    context.commit.units[n++] = unit;
   }
-  context.commitText[n] = 0;
-  context.commitLength = n;
-  context.commitKind = kCommitEnglish;
+  context.commit.SetLength(n);
+  context.commit.kind = kCommitEnglish;
   if ((context.modes & kModeFullWidth) && !InTemporaryEnglishCode(context)) {
-    ToFullWidth(context.commitText, n);
+    ToFullWidth(context.commit.units, n);
   }
 }
 
@@ -75,16 +74,15 @@ int TakeCandidateText(InputContext& context, int slot) {
   const PageSlot& s = list.slots[pageSlot - 1];
   const char16_t* text = s.hasOutput ? s.output : s.display;
   const int length = s.hasOutput ? s.outputLength : s.displayLength;
-  context.commitLength = CopyUnits(text, length, context.commitText, kMaxTextUnits);
-  context.commitText[context.commitLength] = 0;
-  context.commitKind = s.commitKind != 0 ? s.commitKind : kCommitText;
-  context.commitKind = ClassifyCommand(context, slot);
+  context.commit.Assign(text, length);
+  context.commit.kind = s.commitKind != 0 ? s.commitKind : kCommitText;
+  context.commit.kind = ClassifyCommand(context, slot);
   if (InEnglishTyping(context)) {
     // Restore the capitals the user typed; the word starts after a lead key.
     const int start = EnglishWordStart(context);
-    for (int i = 0; i < context.commitLength && start + i < context.codeLength; ++i) {
-      if (IsAsciiUpper(context.code[start + i]) && IsAsciiLower(context.commitText[i])) {
-        context.commitText[i] = static_cast<char16_t>(context.commitText[i] - 0x20);
+    for (int i = 0; i < context.commit.length && start + i < context.code.length; ++i) {
+      if (IsAsciiUpper(context.code.units[start + i]) && IsAsciiLower(context.commit.units[i])) {
+        context.commit.units[i] = static_cast<char16_t>(context.commit.units[i] - 0x20);
       }
     }
   }
@@ -117,11 +115,8 @@ CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, 
     if (index == kSlotEmpty) return outcome;
 
     // 3. A candidate that replaces the code.
-    if (context.commitKind == kCommitReplaceCode) {
-      context.codeLength =
-          CopyUnits(context.commitText, context.commitLength, context.code, kMaxCodeUnits);
-      context.code[context.codeLength] = 0;
-      context.cursor = context.codeLength;
+    if (context.commit.kind == kCommitReplaceCode) {
+      context.code.Replace(context.commit.View(), context.commit.length);
       outcome.result = CommitResult::CodeReplaced;
       outcome.search = SearchCode(context);
       return outcome;
@@ -133,46 +128,36 @@ CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, 
       if (chosen.kind != kKindTemp) AdjustFrequency(context, index);
       // 5. Bookkeeping; English words are not remembered.
       if (!InEnglishTyping(context)) {
-        context.lastSelectedKind = chosen.kind;
-        context.lastSelectedRecord = chosen.record;
+        context.lastSelected.Remember(chosen);
         RecordCommit(context, index);
       }
     }
   }
 
   // 6. Output.
-  if (context.commitKind & kCommitText) {
-    LoadFollowLists(context, context.commitText, context.commitLength);
-    context.resultLength =
-        CopyUnits(context.commitText, context.commitLength, context.result, kMaxResultUnits);
-    context.result[context.resultLength] = 0;
+  if (context.commit.kind & kCommitText) {
+    LoadFollowLists(context, context.commit.units, context.commit.length);
+    context.result.Assign(context.commit.View());
     context.association.keyLength =
-        EncodeUtf8(context.commitText, context.commitLength, context.association.key,
+        EncodeUtf8(context.commit.units, context.commit.length, context.association.key,
                    static_cast<int>(sizeof(context.association.key)) - 1);
-    context.lastOutputLength =
-        CopyUnits(context.commitText, context.commitLength, context.lastOutput, kMaxTextUnits);
-    context.lastOutput[context.lastOutputLength] = 0;
+    context.lastOutput.Assign(context.commit.View());
     if (notify && context.host) context.host->ResultReady(context);
   }
-  if (context.commitKind & kCommitPhraseCommand) RunCommand(context);
+  if (context.commit.kind & kCommitPhraseCommand) RunCommand(context);
   outcome.result = CommitResult::Committed;
 
   // 7. Follow-ups.
   if (noFollowUp) return outcome;
   const bool resend = slot == kSlotSelectedResend && !context.pending.TypesCharacter();
-  if (slot != kSlotSelectedResend && (context.commitKind & kCommitText)) {
-    const uint32_t keptKind = context.commitKind;
+  if (slot != kSlotSelectedResend && (context.commit.kind & kCommitText)) {
+    const uint32_t keptKind = context.commit.kind;
     const int found = AssociateAfterCommit(context);
     if (found > 0) {
       context.modes |= kModeAssociation;
-      context.codeLength = 0;
-      context.cursor = 0;
-      context.code[0] = 0;
-      context.composition[0] = u' ';
-      context.composition[1] = 0;
-      context.compositionLength = 1;
-      context.compositionCursor = 1;
-      context.commitKind = keptKind;
+      context.code.Clear();
+      context.composition.SetSpace();
+      context.commit.kind = keptKind;
       outcome.result = CommitResult::Association;
       return outcome;
     }

@@ -23,5 +23,13 @@ CommitOutcome CommitCandidate(InputContext& context, int slot, bool noFollowUp, 
 int TakeCandidateText(InputContext& context, int slot);
 // Injects n Backspaces and the marker key; the host commits lastOutput when the marker arrives.
 void EraseOutput(InputContext& context, int count);
+// The erase's marker key has arrived (or another key ended the wait).
+void EndErase(InputContext& context);
+// Keeps the pending key to be handled once the erase is done.
+void QueuePendingKey(InputContext& context);
+// Makes the key that waited for the erase the pending one; false when none waits.
+bool TakeQueuedKey(InputContext& context);
+// What the application received while the engine let the key through.
+void NoteOutputPassedThrough(InputContext& context, std::u16string_view text);
 
 }  // namespace kal::engine

@@ -40,8 +40,8 @@ bool HasKeyClass(const settings::KmeGroup& kme, uint8_t slot, uint8_t bits) {
 }
 
 uint8_t FirstUnitSlot(const InputContext& context) {
-  if (context.codeLength <= 0) return 0;
-  const auto slot = settings::KeySlotFromChar(context.code[0]);
+  if (context.code.length <= 0) return 0;
+  const auto slot = settings::KeySlotFromChar(context.code.units[0]);
   return slot ? *slot : 0;
 }
 

@@ -34,14 +34,11 @@ bool SmartTextReplaceable(const settings::ImeGroup& ime, char16_t key, char16_t 
 }
 
 void SetLastOutput(InputContext& context, const char16_t* text, int length) {
-  context.lastOutputLength = CopyUnits(text, length, context.lastOutput, kMaxTextUnits);
-  context.lastOutput[context.lastOutputLength] = 0;
+  context.lastOutput.Assign(text, length);
 }
 
 void AppendResult(InputContext& context, const char16_t* text, int length) {
-  context.resultLength += CopyUnits(text, length, context.result + context.resultLength,
-                                    kMaxResultUnits - context.resultLength);
-  context.result[context.resultLength] = 0;
+  context.result.Append(text, length);
 }
 
 // Kind-3 entries put the caret between their bracket pair: Shift, still held for keys such as
@@ -64,12 +61,12 @@ void MoveCaretLeft(InputContext& context, int moves, bool shiftHeld) {
 // fully handled by the replacement: nothing waits to be handled again after the erase.
 void EraseReplacing(InputContext& context, int count) {
   EraseOutput(context, count);
-  context.queued = PendingKey{};
+  context.erase.queued = PendingKey{};
 }
 
 // Ends the composition this commit opened, after the result (if any) went out.
 void FinishCommit(InputContext& context, bool deliverResult) {
-  if (deliverResult && context.resultLength > 0 && context.host) {
+  if (deliverResult && context.result.length > 0 && context.host) {
     context.host->ResultReady(context);
   }
   CloseComposition(context);
@@ -84,14 +81,13 @@ void CommitPunctuation(InputContext& context, std::u16string_view keyText) {
   PunctuationState& smart = context.punctuation;
 
   // 1. The result starts empty.
-  context.resultLength = 0;
-  context.result[0] = 0;
+  context.result.Clear();
 
   // 2. The selected candidate goes first, into the result but not yet to the application.
   bool candidateCommitted = false;
-  if (context.codeLength > 0) {
+  if (context.code.length > 0) {
     const CommitOutcome outcome = CommitCandidate(context, kSlotSelected, true, false);
-    candidateCommitted = outcome.result == CommitResult::Committed && context.resultLength > 0;
+    candidateCommitted = outcome.result == CommitResult::Committed && context.result.length > 0;
   } else {
     OpenComposition(context);
   }
@@ -135,7 +131,7 @@ void CommitPunctuation(InputContext& context, std::u16string_view keyText) {
   const std::optional<uint8_t> slot = settings::KeySlotFromChar(key);
   const bool englishAfterDigit =
       slot && kme.HasKeyClass(*slot, lo::key_class::kEnglishAfterDigit) &&
-      context.lastOutputLength == 1 && IsAsciiDigit(context.lastOutput[0]);
+      context.lastOutput.length == 1 && IsAsciiDigit(context.lastOutput.units[0]);
   if (englishAfterDigit) {
     output[length++] = plain;
     if (SmartTextReplaceable(ime, key, plain, true)) smart.digitContextKey = key;

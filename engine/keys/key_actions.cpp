@@ -145,7 +145,7 @@ ActionResult RunKeyAction(InputContext& context) {
   if (action == 0) return result;
   result.handled = true;
 
-  if (context.tsfHost) {
+  if (context.hostProfile.menuCommandsInActions) {
     if (context.pending.actionLow == 0xFFFFFFFF && context.pending.actionHigh == 0xFFFFFFFF) {
       if (context.host) context.host->WindowsChanged(context);
       return result;
@@ -223,7 +223,8 @@ ActionResult RunKeyAction(InputContext& context) {
     if (context.host) context.host->WindowsChanged(context);
     return result;
   }
-  for (const ConfigCommand& config : context.tsfHost ? kTsfConfigOrder : kImmConfigOrder) {
+  for (const ConfigCommand& config :
+       context.hostProfile.textServiceCommandOrder ? kTsfConfigOrder : kImmConfigOrder) {
     if (Has(action, config.action)) {
       StartConfigProgram(context, config.command);
       return result;
@@ -271,18 +272,16 @@ ActionResult RunKeyAction(InputContext& context) {
       return result;
     }
   } else {
-    if (Has(action, kActionRepeatInput) && context.lastOutputLength > 0) {
-      context.resultLength =
-          CopyUnits(context.lastOutput, context.lastOutputLength, context.result, kMaxResultUnits);
-      context.result[context.resultLength] = 0;
+    if (Has(action, kActionRepeatInput) && context.lastOutput.length > 0) {
+      context.result.Assign(context.lastOutput.View());
       if (context.host) context.host->ResultReady(context);
       return result;
     }
-    if (Has(action, kActionUndoInput) && context.lastOutputLength > 0) {
+    if (Has(action, kActionUndoInput) && context.lastOutput.length > 0) {
       if (context.desktop) {
         std::vector<platform::KeyStroke> keys;
-        keys.reserve(static_cast<size_t>(context.lastOutputLength) * 2);
-        for (int i = 0; i < context.lastOutputLength; ++i) {
+        keys.reserve(static_cast<size_t>(context.lastOutput.length) * 2);
+        for (int i = 0; i < context.lastOutput.length; ++i) {
           platform::KeyStroke down;
           down.virtualKey = platform::vk::kBackspace;
           platform::KeyStroke up = down;
@@ -292,8 +291,7 @@ ActionResult RunKeyAction(InputContext& context) {
         }
         context.desktop->InjectKeys(keys);
       }
-      context.lastOutputLength = 0;
-      context.lastOutput[0] = 0;
+      context.lastOutput.Clear();
       return result;
     }
     if (Has(action, kActionDeleteWordOnline)) {

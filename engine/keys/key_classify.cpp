@@ -38,13 +38,13 @@ KeyClass ClassifyKeyChar(InputContext& context, char16_t ch) {
   if (context.resources == nullptr || ch == 0) return KeyClass::NotCode;
   // The code as it would be with ch at the cursor, packed.
   char16_t prospective[kMaxCodeUnits + 2];
-  const int cursor = context.cursor >= 0 && context.cursor <= context.codeLength
-                         ? context.cursor
-                         : context.codeLength;
+  const int cursor = context.code.cursor >= 0 && context.code.cursor <= context.code.length
+                         ? context.code.cursor
+                         : context.code.length;
   int n = 0;
-  for (int i = 0; i < cursor; ++i) prospective[n++] = context.code[i];
+  for (int i = 0; i < cursor; ++i) prospective[n++] = context.code.units[i];
   prospective[n++] = ch;
-  for (int i = cursor; i < context.codeLength; ++i) prospective[n++] = context.code[i];
+  for (int i = cursor; i < context.code.length; ++i) prospective[n++] = context.code.units[i];
   uint8_t packed[store::kMaxPackedBytes + 2];
   const size_t packedLength = store::PackCode(
       std::u16string_view(prospective, static_cast<size_t>(n)), packed, sizeof(packed));
@@ -62,12 +62,12 @@ KeyClass ClassifyKeyChar(InputContext& context, char16_t ch) {
   const CandidateList& list = context.candidates;
 
   // A space in the guide mode commits what was picked.
-  if (ch == u' ' && context.codeLength > 0 && GuideSpaceCommits(context))
+  if (ch == u' ' && context.code.length > 0 && GuideSpaceCommits(context))
     return KeyClass::CommitNow;
 
-  if (context.codeLength > 0) {
+  if (context.code.length > 0) {
     if (Q != 0 && slot == Q) return KeyClass::Code;
-    if (E != 0 && SlotOf(context.code[0]) == E) {
+    if (E != 0 && SlotOf(context.code.units[0]) == E) {
       const bool eIsDigit = IsDigit(settings::CharFromKeySlot(E));
       if (eIsDigit && IsDigit(ch)) return KeyClass::Code;
       // A number after the lead is typed with the main keyboard's digits too: they must not
@@ -75,7 +75,7 @@ KeyClass ClassifyKeyChar(InputContext& context, char16_t ch) {
       if (IsNumberUnit(ch) && OnlyNumberAfterLead(prospective, n)) return KeyClass::Code;
       if (ch == u' ') return list.count == 0 ? KeyClass::Code : KeyClass::ActionFirst;
       if (slot != E) return KeyClass::ActionFirst;
-      if (context.codeLength == 1) {
+      if (context.code.length == 1) {
         return list.count == 0 ? KeyClass::NotCode : KeyClass::CommitNow;
       }
       context.candidates.Clear();

@@ -83,7 +83,7 @@ int SlotCandidateIndex(const InputContext& context, int slot) {
 
 void ShowChangedList(InputContext& context) {
   if (!(context.modes & kModeAssociation)) {
-    if (context.codeLength > 0) SearchCode(context);
+    if (context.code.length > 0) SearchCode(context);
     return;
   }
   if (AssociateAfterCommit(context) == 0) {
@@ -91,10 +91,7 @@ void ShowChangedList(InputContext& context) {
     return;
   }
   // Association shows a single space as its composition.
-  context.composition[0] = u' ';
-  context.composition[1] = 0;
-  context.compositionLength = 1;
-  context.compositionCursor = 1;
+  context.composition.SetSpace();
 }
 
 }  // namespace kal::engine

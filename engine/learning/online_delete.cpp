@@ -27,8 +27,8 @@ bool StillListed(const store::CodeTable& table, uint32_t offset) {
 }  // namespace
 
 bool OnlineDeleteDialog(InputContext& context) {
-  if (context.resources == nullptr || context.lastSelectedKind != kKindMain) return false;
-  const auto record = FindTableRecord(context, context.lastSelectedRecord, kMainOnly);
+  if (context.resources == nullptr || context.lastSelected.kind != kKindMain) return false;
+  const auto record = FindTableRecord(context, context.lastSelected.record, kMainOnly);
   if (!record || !StillListed(*record->table, record->entry.offset)) return false;
   const bool deleted = (record->entry.Flags() & store::kDeletedFlag) != 0;
   std::u16string text = u"编码: " + store::UnpackCodeText(record->entry.code);

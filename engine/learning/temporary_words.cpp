@@ -198,8 +198,7 @@ void RecordCommit(InputContext& context, int candidateIndex) {
   if (candidateIndex < 0 || candidateIndex >= list.count) return;
   const Candidate& chosen = list.entries[candidateIndex];
   // 在线删词 works on this one.
-  context.lastSelectedKind = chosen.kind;
-  context.lastSelectedRecord = chosen.record;
+  context.lastSelected.Remember(chosen);
   const CommittedWord word = CopyCommitted(context, chosen);
 
   const settings::ImeGroup ime = Ime(context);

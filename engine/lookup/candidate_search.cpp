@@ -109,12 +109,12 @@ bool BuildSearchKeys(const InputContext& context, SearchKeys* keys) {
   const int guidePos = context.guide.mode != 0 ? 0 : context.guide.position;
 
   // The cursor key: from the guide position up to the cursor, unchanged.
-  if (context.cursor <= guidePos) {
+  if (context.code.cursor <= guidePos) {
     keys->cursorKey[0] = keys->cursorKey[1] = keys->cursorKey[2] = '*';
     keys->cursorLength = 3;
   } else {
-    for (int i = guidePos; i < context.cursor && i < context.codeLength; ++i) {
-      const uint8_t b = SearchKeyByte(context.code[i]);
+    for (int i = guidePos; i < context.code.cursor && i < context.code.length; ++i) {
+      const uint8_t b = SearchKeyByte(context.code.units[i]);
       if (b == 0 || keys->cursorLength >= kMaxKeyBytes) return false;
       keys->cursorKey[keys->cursorLength++] = b;
     }
@@ -123,7 +123,7 @@ bool BuildSearchKeys(const InputContext& context, SearchKeys* keys) {
   // In guide mode the code is split at the cursor: the part in front of it is searched on its
   // own, with following codes as usual (a half's code is longer than the typed part).
   if (context.guide.mode != 0) {
-    if (context.cursor > guidePos) {
+    if (context.code.cursor > guidePos) {
       std::memcpy(keys->fullKey, keys->cursorKey, static_cast<size_t>(keys->cursorLength));
       keys->fullLength = keys->cursorLength;
     }
@@ -134,8 +134,8 @@ bool BuildSearchKeys(const InputContext& context, SearchKeys* keys) {
   // unless a lead key was removed. Behind a guide position only the rest is code: the part in
   // front of it was picked already.
   int start = guidePos;
-  if (guidePos == 0 && context.codeLength > 0) {
-    const uint8_t first = SlotOf(context.code[0]);
+  if (guidePos == 0 && context.code.length > 0) {
+    const uint8_t first = SlotOf(context.code.units[0]);
     const uint32_t options = Ime(context).Get(settings::ime_field::kOptions);
     const bool mixedOrSecondary =
         (options & lo::options::kSearchSecondary) != 0 || (context.modes & kModeSecondaryOnly) != 0;
@@ -151,8 +151,8 @@ bool BuildSearchKeys(const InputContext& context, SearchKeys* keys) {
     }
   }
   const uint8_t query = kme.Get(settings::kme_field::kQueryKey);
-  for (int i = start; i < context.codeLength; ++i) {
-    uint8_t b = SearchKeyByte(context.code[i]);
+  for (int i = start; i < context.code.length; ++i) {
+    uint8_t b = SearchKeyByte(context.code.units[i]);
     if (b == 0 || keys->fullLength >= kMaxKeyBytes) return false;
     if (!keys->leadRemoved && query != 0 && b == query) {
       b = kWildcardByte;
@@ -247,8 +247,8 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
 
   int h = static_cast<int>(key.size());
   if (wildcardAt > 0) h = wildcardAt;
-  if (context.codeLength > 0 && params.queryKeySlot != 0 &&
-      SearchKeyByte(context.code[0]) == params.queryKeySlot) {
+  if (context.code.length > 0 && params.queryKeySlot != 0 &&
+      SearchKeyByte(context.code.units[0]) == params.queryKeySlot) {
     h = 0;
   }
 

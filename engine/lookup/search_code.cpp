@@ -86,7 +86,7 @@ void FinishSearch(InputContext& context) {
 void AddRepeatCandidate(InputContext& context) {
   uint8_t* record = context.repeatRecord;
   std::memset(record, 0, sizeof(context.repeatRecord));
-  const int n = EncodeUtf8(context.lastOutput, context.lastOutputLength, record + 5,
+  const int n = EncodeUtf8(context.lastOutput.units, context.lastOutput.length, record + 5,
                            static_cast<int>(store::kMaxPackedBytes));
   record[4] = static_cast<uint8_t>(n);
   Candidate c;
@@ -98,8 +98,8 @@ void AddRepeatCandidate(InputContext& context) {
 }
 
 uint8_t FirstUnitSlot(const InputContext& context) {
-  if (context.codeLength == 0) return 0;
-  const auto slot = settings::KeySlotFromChar(context.code[0]);
+  if (context.code.length == 0) return 0;
+  const auto slot = settings::KeySlotFromChar(context.code.units[0]);
   return slot ? *slot : 0;
 }
 
@@ -120,7 +120,7 @@ SearchOutcome SearchCode(InputContext& context) {
   // 1. Remember the first candidate for the empty-code top commit, then empty the list.
   ClearCandidatesRememberingFirst(context);
 
-  if (context.codeLength == 0) {
+  if (context.code.length == 0) {
     BuildCompositionText(context);
     return SearchOutcome::Normal;
   }
@@ -142,7 +142,7 @@ SearchOutcome SearchCode(InputContext& context) {
   if (keys.cursorLength == 1 && shared.queryKeySlot != 0 &&
       keys.cursorKey[0] == shared.queryKeySlot &&
       kme.Has(settings::kme_field::kFlags, lo::kme_flags::kQueryKeyRepeats) &&
-      context.lastOutputLength > 0) {
+      context.lastOutput.length > 0) {
     AddRepeatCandidate(context);
   }
 
@@ -212,7 +212,7 @@ SearchOutcome SearchCode(InputContext& context) {
 
   // 8. The cursor inside the code: no rules apply. In guide mode the part before the cursor is
   // searched alone, but a pick there only splits the code: nothing may commit by itself.
-  if (!sameLength || (context.guide.mode != 0 && context.cursor < context.codeLength)) {
+  if (!sameLength || (context.guide.mode != 0 && context.code.cursor < context.code.length)) {
     FinishSearch(context);
     return SearchOutcome::Normal;
   }
@@ -226,7 +226,7 @@ SearchOutcome SearchCode(InputContext& context) {
 
   // 10. The guide library takes over a long code without candidates.
   if (GuideUsable(context) && context.guide.mode == 0 && list.count == 0 &&
-      context.codeLength >= 3 && context.guide.position == 0) {
+      context.code.length >= 3 && context.guide.position == 0) {
     EnterGuideMode(context, 1);
     BuildCompositionText(context);
     return SearchOutcome::Normal;

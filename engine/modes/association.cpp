@@ -68,4 +68,11 @@ int AssociateAfterCommit(InputContext& context) {
   return found;
 }
 
+void LeaveAssociationForCode(InputContext& context) {
+  context.code.Clear();
+  context.modes &= ~kModeAssociation;
+}
+
+void ForgetAssociationKey(InputContext& context) { context.association.keyLength = 0; }
+
 }  // namespace kal::engine

@@ -21,10 +21,10 @@ bool TakesKeyInEnglish(const InputContext& context) {
     if (context.resources == nullptr || context.resources->store.engl == nullptr) return false;
   }
   const ActionCode action = MakeActionCode(context.pending.actionLow, context.pending.actionHigh);
-  if (context.codeLength > 0) {
+  if (context.code.length > 0) {
     if (action & settings::kCompositionActions) return true;
   } else {
-    if (action & (kActionRepeatInput | kActionUndoInput)) return context.lastOutputLength > 0;
+    if (action & (kActionRepeatInput | kActionUndoInput)) return context.lastOutput.length > 0;
   }
   return typesCharacter;
 }

@@ -30,9 +30,9 @@ uint8_t SlotOf(char16_t c) {
 }  // namespace
 
 int EnglishWordStart(const InputContext& context) {
-  if (context.codeLength == 0) return 0;
+  if (context.code.length == 0) return 0;
   const settings::KmeGroup kme = Kme(context);
-  const uint8_t first = SlotOf(context.code[0]);
+  const uint8_t first = SlotOf(context.code.units[0]);
   if (first == 0) return 0;
   if ((context.modes & kModeEnglish) && first == kme.Get(settings::kme_field::kQueryKey)) return 1;
   if (first == kme.Get(settings::kme_field::kEnglishLeadKey) && !(context.modes & kModeEnglish))
@@ -77,11 +77,12 @@ SearchOutcome EnglishLookup(InputContext& context) {
   const store::CodeTable* engl =
       context.resources != nullptr ? context.resources->store.engl.get() : nullptr;
   const int start = EnglishWordStart(context);
-  if (engl != nullptr && context.codeLength > start) {
+  if (engl != nullptr && context.code.length > start) {
     uint8_t packed[store::kMaxPackedBytes + 2];
-    const size_t n = store::PackCode(
-        std::u16string_view(context.code + start, static_cast<size_t>(context.codeLength - start)),
-        packed, sizeof(packed));
+    const size_t n =
+        store::PackCode(std::u16string_view(context.code.units + start,
+                                            static_cast<size_t>(context.code.length - start)),
+                        packed, sizeof(packed));
     if (n > 0 && n <= kMaxEnglishKeyBytes) {
       uint8_t lower[kMaxEnglishKeyBytes];
       uint8_t upper[kMaxEnglishKeyBytes];
@@ -108,13 +109,13 @@ int EnglishKeyClass(InputContext& context) {
   const bool typesCharacter = context.pending.TypesCharacter();
   const bool single = typesCharacter && context.pending.text[1] == 0;
   if (single && IsAsciiLetter(ch)) return static_cast<int>(KeyClass::Code);
-  if (context.codeLength == 0) return static_cast<int>(KeyClass::CommitWithKey);
+  if (context.code.length == 0) return static_cast<int>(KeyClass::CommitWithKey);
 
   const CandidateList& list = context.candidates;
   if (single && ch == u' ') {
     if (!(context.modes & kModeTempEnglish) &&
         (list.count == 0 ||
-         (list.onPage > 0 && context.codeLength >= list.slots[0].displayLength))) {
+         (list.onPage > 0 && context.code.length >= list.slots[0].displayLength))) {
       return static_cast<int>(KeyClass::CommitWithKey);
     }
     context.pending.actionLow = static_cast<uint32_t>(settings::kActionCommit);

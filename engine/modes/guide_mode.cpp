@@ -30,10 +30,8 @@ void OpenGuideLibrary(InputContext& context) {
 }
 
 void SetCode(InputContext& context, const char16_t* units, int length, int cursor) {
-  const int n = CopyUnits(units, length, context.code, kMaxCodeUnits);
-  context.code[n] = 0;
-  context.codeLength = n;
-  context.cursor = cursor < 0 ? 0 : (cursor > n ? n : cursor);
+  context.code.Replace(std::u16string_view(units, length > 0 ? static_cast<size_t>(length) : 0),
+                       cursor);
 }
 
 void ClearFirstWord(GuideState& g) {
@@ -58,15 +56,15 @@ void LeaveGuideMode(InputContext& context) {
   g.typed = false;
   ClearFirstWord(g);
   SetCode(context, g.savedCode, g.savedLength, g.savedLength);
-  g.lengthSeen = context.codeLength;
+  g.lengthSeen = context.code.length;
   SearchCode(context);
 }
 
 void StartGuideMode(InputContext& context, int mode, bool automatic) {
   GuideState& g = context.guide;
-  const int length = context.codeLength;
+  const int length = context.code.length;
   if (length < kMinGuideCode) return;
-  g.savedLength = CopyUnits(context.code, length, g.savedCode, kGuideCodeUnits);
+  g.savedLength = CopyUnits(context.code.units, length, g.savedCode, kGuideCodeUnits);
   g.savedCode[g.savedLength] = 0;
   const char16_t* code = g.savedCode;
   char16_t rearranged[kGuideCodeUnits];
@@ -93,15 +91,15 @@ void StartGuideMode(InputContext& context, int mode, bool automatic) {
   g.typed = false;
   ClearFirstWord(g);
   SetCode(context, rearranged, n, cursor);
-  g.lengthSeen = context.codeLength;
+  g.lengthSeen = context.code.length;
   SearchCode(context);
 }
 
 // Typing since the mode last looked sets the typed mark.
 void NoteTyping(InputContext& context) {
   GuideState& g = context.guide;
-  if (context.codeLength > g.lengthSeen) g.typed = true;
-  g.lengthSeen = context.codeLength;
+  if (context.code.length > g.lengthSeen) g.typed = true;
+  g.lengthSeen = context.code.length;
 }
 
 }  // namespace
@@ -125,11 +123,11 @@ GuideAnswer GuideKey(InputContext& context, int editKey) {
   const bool sideways = editKey == kKeyLeft || editKey == kKeyRight;
   if (g.mode == 0) {
     if (sideways && GuideUsable(context) && g.position == 0 &&
-        context.codeLength >= kMinGuideCode) {
+        context.code.length >= kMinGuideCode) {
       StartGuideMode(context, editKey == kKeyLeft ? 1 : 2, false);
       return GuideAnswer::Searched;
     }
-    if (editKey == kKeyBackspace && g.position > 0 && context.cursor <= g.position) {
+    if (editKey == kKeyBackspace && g.position > 0 && context.code.cursor <= g.position) {
       return GuideAnswer::Swallowed;
     }
     return GuideAnswer::NotTaken;
@@ -149,12 +147,12 @@ GuideAnswer GuideKey(InputContext& context, int editKey) {
       LeaveGuideMode(context);
       return GuideAnswer::Searched;
     }
-    if (editKey == kKeyLeft && context.cursor > 0) --context.cursor;
-    if (editKey == kKeyRight && context.cursor < context.codeLength) ++context.cursor;
+    if (editKey == kKeyLeft && context.code.cursor > 0) --context.code.cursor;
+    if (editKey == kKeyRight && context.code.cursor < context.code.length) ++context.code.cursor;
     SearchCode(context);
     return GuideAnswer::Searched;
   }
-  if (editKey == kKeyBackspace && context.codeLength == 1 && g.firstWordLength > 0) {
+  if (editKey == kKeyBackspace && context.code.length == 1 && g.firstWordLength > 0) {
     // Undo the first pick: its code comes back and the mode ends for this code.
     char16_t code[kGuideWordCodeUnits + 1];
     const int n = CopyUnits(g.firstCode, g.firstCodeLength, code, kGuideWordCodeUnits);
@@ -164,13 +162,13 @@ GuideAnswer GuideKey(InputContext& context, int editKey) {
     g.typed = false;
     ClearFirstWord(g);
     SetCode(context, code, n, n);
-    g.lengthSeen = context.codeLength;
+    g.lengthSeen = context.code.length;
     SearchCode(context);
     return GuideAnswer::Searched;
   }
-  if ((editKey == kKeyBackspace && context.cursor > 0) ||
-      (editKey == kKeyDelete && context.cursor < context.codeLength)) {
-    g.lengthSeen = context.codeLength - 1;
+  if ((editKey == kKeyBackspace && context.code.cursor > 0) ||
+      (editKey == kKeyDelete && context.code.cursor < context.code.length)) {
+    g.lengthSeen = context.code.length - 1;
   }
   return GuideAnswer::NotTaken;
 }

@@ -48,11 +48,9 @@ bool PickSlot(const InputContext& context, int slot, Picked* picked) {
 
 void SetCommit(InputContext& context, const char16_t* a, int aLength, const char16_t* b,
                int bLength) {
-  int n = CopyUnits(a, aLength, context.commitText, kMaxTextUnits);
-  n += CopyUnits(b, bLength, context.commitText + n, kMaxTextUnits - n);
-  context.commitText[n] = 0;
-  context.commitLength = n;
-  context.commitKind = kCommitText;
+  context.commit.Assign(a, aLength);
+  context.commit.Append(b, bLength);
+  context.commit.kind = kCommitText;
 }
 
 // The pinyin initial of a character from danzi.kmi (its first reading); 0 when it has none.
@@ -74,7 +72,7 @@ void SavePair(InputContext& context, const char16_t* code, int codeLength) {
                                    packed, sizeof(packed));
   if (n == 0) return;
   uint8_t phrase[4 * kMaxTextUnits];
-  const int phraseBytes = EncodeUtf8(context.commitText, context.commitLength, phrase,
+  const int phraseBytes = EncodeUtf8(context.commit.units, context.commit.length, phrase,
                                      static_cast<int>(store::kMaxPackedBytes));
   const auto record =
       store::MakeEntryFromParts(kGuidePairFlags, store::Key(packed + 1, n),
@@ -97,9 +95,8 @@ bool SpecialErase(InputContext& context, const Picked& picked) {
   char16_t text[kMaxTextUnits + 1];
   const int n = DecodeUtf8(word.data(), static_cast<int>(L - 3), text, kMaxTextUnits);
   // The count comes from the table: never erase more than was output.
-  const int erase = std::min<int>(word[L - 1], context.lastOutputLength);
-  context.lastOutputLength = CopyUnits(text, n, context.lastOutput, kMaxTextUnits);
-  context.lastOutput[context.lastOutputLength] = 0;
+  const int erase = std::min<int>(word[L - 1], context.lastOutput.length);
+  context.lastOutput.Assign(text, n);
   CloseComposition(context);
   EraseOutput(context, erase);
   return true;
@@ -155,7 +152,7 @@ GuideAnswer GuideSelect(InputContext& context, int slot) {
   if (!PickSlot(context, slot, &picked)) return GuideAnswer::NotTaken;
 
   if (g.mode != 0) {
-    if (context.cursor < context.codeLength && g.firstWordLength == 0) {
+    if (context.code.cursor < context.code.length && g.firstWordLength == 0) {
       // First pick: the phrase waits in front of the rest of the code.
       g.firstWordLength =
           CopyUnits(picked.phrase, picked.phraseLength, g.firstWord, kGuideWordUnits);
@@ -163,13 +160,8 @@ GuideAnswer GuideSelect(InputContext& context, int slot) {
       g.firstCodeLength =
           CopyUnits(picked.code, picked.codeLength, g.firstCode, kGuideWordCodeUnits);
       g.firstCode[g.firstCodeLength] = 0;
-      const int cursor = context.cursor;
-      const int rest = context.codeLength - cursor;
-      for (int i = 0; i < rest; ++i) context.code[i] = context.code[cursor + i];
-      context.codeLength = rest;
-      context.code[rest] = 0;
-      context.cursor = rest;
-      g.lengthSeen = rest;
+      context.code.KeepFromCaret();
+      g.lengthSeen = context.code.length;
       SearchCode(context);
       return GuideAnswer::Searched;
     }
@@ -197,14 +189,14 @@ GuideAnswer GuideSelect(InputContext& context, int slot) {
 
   if (SpecialErase(context, picked)) return GuideAnswer::EraseRequested;
 
-  if (context.cursor < context.codeLength) {
+  if (context.code.cursor < context.code.length) {
     // One more step: the phrase is kept, the rest of the code goes on behind the guide position.
-    g.position = context.cursor;
+    g.position = context.code.cursor;
     g.accumulatedLength +=
         CopyUnits(picked.phrase, picked.phraseLength, g.accumulated + g.accumulatedLength,
                   kGuideAccumulatedUnits - g.accumulatedLength);
     g.accumulated[g.accumulatedLength] = 0;
-    context.cursor = context.codeLength;
+    context.code.cursor = context.code.length;
     SearchCode(context);
     return GuideAnswer::Searched;
   }

@@ -41,6 +41,10 @@ struct AssociationState {
 // were found (0 when the setting is off, sysl.kmg is absent, the key is empty or the context is
 // in English or temporary English).
 int AssociateAfterCommit(InputContext& context);
+// A code key leaves the association candidates: the mode ends and the code starts empty.
+void LeaveAssociationForCode(InputContext& context);
+// A key that is not association's forgets the text association would follow.
+void ForgetAssociationKey(InputContext& context);
 
 // Fills the list from engl.kmg with the words that start with the typed code (lower-case pass,
 // then upper-case pass), orders it and rebuilds the composition. Returns Normal.
@@ -51,6 +55,8 @@ SearchOutcome EnglishLookup(InputContext& context);
 // 9), the number forms (mode bit 7), or a form selected by a letter a..j (CommitUnique). False
 // when the code is the lead alone.
 bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome);
+// A capital letter typed with Shift starts temporary English.
+void StartTemporaryEnglish(InputContext& context);
 
 // Classification (a KeyClass value) of the pending key in English or temporary English mode.
 // May replace the pending action by a commit action (space, digits).

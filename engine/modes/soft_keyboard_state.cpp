@@ -7,14 +7,13 @@
 namespace kal::engine {
 
 namespace {
-// The last layout used, one per host kind, for the whole process (the soft keyboard is shown
-// only for the focused context of a process).
-int lastLayoutImm = 1;
-int lastLayoutTsf = 1;
+// The last layout used, one per host kind (HostProfile::softKeyboardMemory), for the whole
+// process (the soft keyboard is shown only for the focused context of a process).
+int lastLayouts[2] = {1, 1};
 }  // namespace
 
 void SetSoftKeyboardLayout(InputContext& context, int layout, bool explicitFlag) {
-  int& last = context.tsfHost ? lastLayoutTsf : lastLayoutImm;
+  int& last = lastLayouts[context.hostProfile.softKeyboardMemory & 1];
   std::fill(std::begin(context.softKeyboardLabels), std::end(context.softKeyboardLabels),
             SoftKeyPair{});
   if (layout < 0 || (layout == 0 && !explicitFlag)) {

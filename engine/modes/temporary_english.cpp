@@ -57,9 +57,9 @@ int OfferForms(InputContext& context, std::u16string_view number) {
 }  // namespace
 
 bool CodeStartsWithEnglishLead(const InputContext& context) {
-  if (context.resources == nullptr || context.codeLength <= 0) return false;
+  if (context.resources == nullptr || context.code.length <= 0) return false;
   const uint8_t lead = Kme(context).Get(settings::kme_field::kEnglishLeadKey);
-  const auto first = settings::KeySlotFromChar(context.code[0]);
+  const auto first = settings::KeySlotFromChar(context.code.units[0]);
   return lead != 0 && first && *first == lead;
 }
 
@@ -68,7 +68,7 @@ bool InTemporaryEnglishCode(const InputContext& context) {
 }
 
 bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome) {
-  if (context.resources == nullptr || context.codeLength <= 1) return false;
+  if (context.resources == nullptr || context.code.length <= 1) return false;
   CandidateList& list = context.candidates;
   // The page the user saw: the search that led here emptied the list but left the slots alone.
   const bool formsWereShown = (context.modes & kModeTempEnglishNumbers) != 0;
@@ -79,13 +79,13 @@ bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome) {
   char16_t number[kMaxCodeUnits + 1];
   int numberLength = 0;
   int pick = -1;
-  for (int i = 1; i < context.codeLength; ++i) {
-    const char16_t unit = NumberUnit(context.code[i]);
+  for (int i = 1; i < context.code.length; ++i) {
+    const char16_t unit = NumberUnit(context.code.units[i]);
     if (unit != 0) {
       number[numberLength++] = unit;
       continue;
     }
-    const char16_t c = context.code[i];
+    const char16_t c = context.code.units[i];
     if (c >= u'a' && c <= u'j' && numberLength > 0 && formsWereShown) {
       pick = c - u'a';
     } else {
@@ -134,5 +134,7 @@ bool TemporaryEnglishSearch(InputContext& context, SearchOutcome* outcome) {
   *outcome = SearchOutcome::Normal;
   return true;
 }
+
+void StartTemporaryEnglish(InputContext& context) { context.modes |= kModeTempEnglish; }
 
 }  // namespace kal::engine

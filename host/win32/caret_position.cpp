@@ -21,7 +21,7 @@ struct ScreenDcDeleter {
 };
 
 bool NothingToShow(const engine::InputContext& context) {
-  return context.compositionLength == 0 && context.candidates.onPage == 0;
+  return context.composition.length == 0 && context.candidates.onPage == 0;
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ extern "C" LRESULT WINAPI ImeEscape(HIMC imc, UINT subfunction, LPVOID data) {
       case IME_ESC_GETHELPFILENAME:
         return WithEngineContext(imc, [data](const InputContext& context) -> LRESULT {
           const std::u16string path =
-              std::u16string(context.installFolder) + std::u16string(kHelpFileName);
+              context.resources->locations.installLocation + std::u16string(kHelpFileName);
           // A cut path would name some other file.
           if (path.size() >= kHelpFileUnits) return 0;
           CopyTerminated(path, kHelpFileUnits - 1, data);

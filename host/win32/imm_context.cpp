@@ -115,10 +115,6 @@ bool SetImmContextOf(INPUTCONTEXT& context, ImmContext* state) {
 void NoteHandles(ImmContext& state, HIMC imc, const INPUTCONTEXT& context) {
   state.imc = imc;
   state.applicationWindow = context.hWnd;
-  if (engine::InputContext* engineContext = state.session.Context()) {
-    engineContext->inputContextHandle = imc;
-    engineContext->applicationWindow = context.hWnd;
-  }
 }
 
 void FollowConversionMode(ImmContext& state, const INPUTCONTEXT& context) {

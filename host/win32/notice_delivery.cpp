@@ -72,11 +72,12 @@ void CompositionUpdate(ImmContext& state, HIMC imc) {
   WithCompositionBlock(imc, [&](BYTE* block) {
     WriteComposition(
         block,
+        std::u16string_view(c->code.units, static_cast<size_t>(std::clamp(c->code.length, 0,
+                                                                          engine::kMaxCodeUnits))),
         std::u16string_view(
-            c->code, static_cast<size_t>(std::clamp(c->codeLength, 0, engine::kMaxCodeUnits))),
-        std::u16string_view(c->composition, static_cast<size_t>(std::clamp(c->compositionLength, 0,
-                                                                           engine::kMaxTextUnits))),
-        c->compositionCursor);
+            c->composition.units,
+            static_cast<size_t>(std::clamp(c->composition.length, 0, engine::kMaxTextUnits))),
+        c->composition.cursor);
   });
   QueueImeMessage(imc, WM_IME_COMPOSITION, 0, kCompositionFlags);
 }

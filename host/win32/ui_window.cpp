@@ -108,7 +108,7 @@ LRESULT OnNotify(HWND window, const UiTarget& target, WPARAM notification, LPARA
       break;
     case IMN_CLOSECANDIDATE: {
       const engine::InputContext* context = state.session.Context();
-      if (context && context->candidates.onPage == 0 && context->compositionLength == 0) {
+      if (context && context->candidates.onPage == 0 && context->composition.length == 0) {
         state.windowState &= ~window_state::kCandidateWindowWanted;
       }
       break;

@@ -29,7 +29,7 @@ TEST_F(ActionsTest, ClearInputClosesTheCompositionThenTheSoftKeyboard) {
   SetCode(u"a");
   EXPECT_TRUE(Run(kActionClearInput | kActionUndoInput).handled);
   EXPECT_FALSE(C().compositionOpen);
-  EXPECT_EQ(C().codeLength, 0);
+  EXPECT_EQ(C().code.length, 0);
   EXPECT_EQ(host.ended, 1);
 
   SetSoftKeyboardLayout(C(), 3, true);
@@ -37,6 +37,31 @@ TEST_F(ActionsTest, ClearInputClosesTheCompositionThenTheSoftKeyboard) {
   EXPECT_FALSE(C().modes & kModeSoftKeyboard);
   // Nothing to clear: the action does not apply and the key stays the application's.
   EXPECT_FALSE(Run(kActionClearInput).handled);
+}
+
+TEST_F(ActionsTest, EachHostKindRemembersItsOwnSoftKeyboardLayout) {
+  const InputContextPtr textService = Create(kTextServiceHostProfile);
+  ASSERT_NE(textService, nullptr);
+  SetSoftKeyboardLayout(C(), 5, true);
+  SetSoftKeyboardLayout(*textService, 7, true);
+  SetSoftKeyboardLayout(C(), 0, true);
+  SetSoftKeyboardLayout(*textService, 0, true);
+  // Toggling on again brings back the host kind's last layout.
+  SetSoftKeyboardLayout(C(), -1, false);
+  SetSoftKeyboardLayout(*textService, -1, false);
+  EXPECT_EQ(C().softKeyboardLayout, 5);
+  EXPECT_EQ(textService->softKeyboardLayout, 7);
+}
+
+TEST_F(ActionsTest, TextServiceAllOnesActionOnlyRefreshesTheWindows) {
+  Open(kTextServiceHostProfile);
+  SetCode(u"a");
+  const int before = host.windowChanges;
+  EXPECT_TRUE(Run(~ActionCode{0}).handled);
+  EXPECT_EQ(host.windowChanges, before + 1);
+  EXPECT_TRUE(C().compositionOpen);
+  EXPECT_EQ(C().code.length, 1);
+  EXPECT_TRUE(desktop.shellCalls.empty());
 }
 
 TEST_F(ActionsTest, SoftKeyboardSwitchCyclesThroughTheLayouts) {
@@ -117,7 +142,7 @@ TEST_F(ActionsTest, ConfigurationCommandsStartTheConfigProgram) {
     EXPECT_TRUE(call.file.ends_with(u"program/config.exe"));
     EXPECT_FALSE(call.hidden);
   }
-  C().tsfHost = true;
+  Open(kTextServiceHostProfile);
   desktop.shellCalls.clear();
   Run(kActionConfigKeys | kActionAddWordOnline | kActionDictionary);
   EXPECT_EQ(desktop.shellCalls.at(0).parameters, ConfigPrefix() + u"/do 按键设置");

@@ -35,7 +35,7 @@ TEST_F(CommitTest, SlotsPickFromThePage) {
     EXPECT_EQ(outcome.result, CommitResult::Committed);
     EXPECT_EQ(LastResult(), row.expected);
     EXPECT_EQ(LastOutput(), row.expected);
-    EXPECT_EQ(C().codeLength, 0);
+    EXPECT_EQ(C().code.length, 0);
     EXPECT_FALSE(C().compositionOpen);
   }
 }
@@ -60,13 +60,13 @@ TEST_F(CommitTest, TypedCodeCommitsAsEnglish) {
   SetCode(u"ab１");
   CommitCandidate(C(), kSlotTypedCode, false, true);
   EXPECT_EQ(LastResult(), u"ab1");
-  EXPECT_EQ(C().commitKind, 0u);  // reset with the composition
+  EXPECT_EQ(C().commit.kind, 0u);  // reset with the composition
 
   C().modes |= kModeFullWidth;
   SetCode(u"ab");
   ASSERT_EQ(TakeCandidateText(C(), kSlotTypedCode), -1);
-  EXPECT_EQ(std::u16string(C().commitText, C().commitLength), u"ａｂ");
-  EXPECT_EQ(C().commitKind, kCommitEnglish);
+  EXPECT_EQ(std::u16string(C().commit.units, C().commit.length), u"ａｂ");
+  EXPECT_EQ(C().commit.kind, kCommitEnglish);
 
   // Without candidates the selected slot commits the code as typed.
   C().modes &= ~kModeFullWidth;
@@ -80,7 +80,7 @@ TEST_F(CommitTest, NoFollowUpLeavesTheCompositionToTheCaller) {
   const CommitOutcome outcome = CommitCandidate(C(), 1, true, false);
   EXPECT_EQ(outcome.result, CommitResult::Committed);
   EXPECT_TRUE(host.results.empty());  // not notified
-  EXPECT_EQ(std::u16string(C().result, C().resultLength), u"工");
+  EXPECT_EQ(std::u16string(C().result.units, C().result.length), u"工");
   EXPECT_TRUE(C().compositionOpen);
   EXPECT_EQ(Code(), u"a");
 }
@@ -116,7 +116,7 @@ TEST_F(CommitTest, CandidateThatReplacesTheCodeSearchesAgain) {
   const CommitOutcome outcome = CommitCandidate(C(), 1, false, true);
   EXPECT_EQ(outcome.result, CommitResult::CodeReplaced);
   EXPECT_EQ(Code(), u"a");
-  EXPECT_EQ(C().cursor, 1);
+  EXPECT_EQ(C().code.cursor, 1);
   EXPECT_EQ(C().candidates.count, 3);
   EXPECT_TRUE(host.results.empty());
 }
@@ -129,7 +129,7 @@ TEST_F(CommitTest, UndoSendsOneBackspacePerUnitOnce) {
   EXPECT_TRUE(RunKeyAction(C()).handled);
   EXPECT_EQ(desktop.CountDown(0x08), 4);
   EXPECT_EQ(desktop.injected.size(), 8u);  // no marker key
-  EXPECT_EQ(C().lastOutputLength, 0);
+  EXPECT_EQ(C().lastOutput.length, 0);
   // Nothing left to undo: the key is not handled and nothing is sent.
   EXPECT_FALSE(RunKeyAction(C()).handled);
   EXPECT_EQ(desktop.injected.size(), 8u);
@@ -150,8 +150,8 @@ TEST_F(CommitTest, RepeatSendsTheLastOutputAgain) {
 TEST_F(CommitTest, EraseInjectsBackspacesAndTheMarker) {
   SetPending(u'.');
   EraseOutput(C(), 2);
-  EXPECT_TRUE(C().erasePending);
-  EXPECT_EQ(C().queued.text[0], u'.');
+  EXPECT_TRUE(C().erase.pending);
+  EXPECT_EQ(C().erase.queued.text[0], u'.');
   ASSERT_EQ(desktop.injected.size(), 6u);
   EXPECT_EQ(desktop.CountDown(0x08), 2);
   EXPECT_EQ(desktop.injected[4].virtualKey, platform::vk::kEraseMarker);
@@ -178,8 +178,8 @@ TEST_F(CommitTest, EnglishModeKeyTest) {
   C().modes = kModeTempEnglish;
   SetPending(0, settings::kActionUndoInput);
   EXPECT_FALSE(TakesKeyInEnglish(C()));
-  C().lastOutput[0] = u'x';
-  C().lastOutputLength = 1;
+  C().lastOutput.units[0] = u'x';
+  C().lastOutput.length = 1;
   EXPECT_TRUE(TakesKeyInEnglish(C()));
   SetPending(u'q');
   EXPECT_TRUE(TakesKeyInEnglish(C()));

@@ -12,11 +12,11 @@ TEST_F(CompositionTest, The129thCodeUnitChangesNothing) {
   WriteWords({{u"a", u"工"}});
   Open();
   SetCode(std::u16string(kMaxCodeUnits, u'a'));
-  ASSERT_EQ(C().codeLength, kMaxCodeUnits);
+  ASSERT_EQ(C().code.length, kMaxCodeUnits);
   SetPending(u'b');
   EXPECT_FALSE(InsertCodeChar(C()));
   EXPECT_EQ(Code(), std::u16string(kMaxCodeUnits, u'a'));
-  EXPECT_EQ(C().cursor, kMaxCodeUnits);
+  EXPECT_EQ(C().code.cursor, kMaxCodeUnits);
 }
 
 TEST_F(CompositionTest, InsertAndEditAtTheCursor) {
@@ -27,17 +27,17 @@ TEST_F(CompositionTest, InsertAndEditAtTheCursor) {
   SetPending(u'b');
   InsertCodeChar(C());
   EXPECT_EQ(Code(), u"abc");
-  EXPECT_EQ(C().cursor, 2);
+  EXPECT_EQ(C().code.cursor, 2);
   EditCode(C(), EditKey::Delete);
   EXPECT_EQ(Code(), u"ab");
   EditCode(C(), EditKey::Home);
   EditCode(C(), EditKey::Backspace);  // nothing before the cursor
   EXPECT_EQ(Code(), u"ab");
   EditCode(C(), EditKey::Left);
-  EXPECT_EQ(C().cursor, 0);
+  EXPECT_EQ(C().code.cursor, 0);
   EditCode(C(), EditKey::End);
   EditCode(C(), EditKey::Right);
-  EXPECT_EQ(C().cursor, 2);
+  EXPECT_EQ(C().code.cursor, 2);
 }
 
 TEST_F(CompositionTest, BackspaceOnOneUnitEmptiesTheCode) {
@@ -49,21 +49,21 @@ TEST_F(CompositionTest, BackspaceOnOneUnitEmptiesTheCode) {
   const ActionResult r = RunKeyAction(C());
   EXPECT_TRUE(r.handled && r.searched);
   EXPECT_EQ(r.search, SearchOutcome::Normal);
-  EXPECT_EQ(C().codeLength, 0);
+  EXPECT_EQ(C().code.length, 0);
   EXPECT_EQ(C().candidates.count, 0);
-  EXPECT_EQ(C().compositionLength, 0);
+  EXPECT_EQ(C().composition.length, 0);
 }
 
 TEST_F(CompositionTest, DisplayMapsKeypadUnitsAndKeyRoots) {
   WriteWords({{u"a", u"工"}});
   Open();
   SetCode(u"a０");
-  EXPECT_EQ(std::u16string(C().composition, C().compositionLength), u"a０");
+  EXPECT_EQ(std::u16string(C().composition.units, C().composition.length), u"a０");
   SetFeature(lo::features::kUseKeyRoots, true);
   Ime().SetKeyRoot(Slot(u'a'), u"工具");
   BuildCompositionText(C());
-  EXPECT_EQ(std::u16string(C().composition, C().compositionLength), u"工０");
-  EXPECT_EQ(C().compositionCursor, 2);
+  EXPECT_EQ(std::u16string(C().composition.units, C().composition.length), u"工０");
+  EXPECT_EQ(C().composition.cursor, 2);
 }
 
 TEST_F(CompositionTest, EmbeddedFirstCandidateFollowsTheSelection) {
@@ -71,10 +71,10 @@ TEST_F(CompositionTest, EmbeddedFirstCandidateFollowsTheSelection) {
   Open();
   SetOption(lo::options::kTsfEmbedFirst, true);
   SetCode(u"a");
-  EXPECT_EQ(std::u16string(C().composition, C().compositionLength), u"工");
+  EXPECT_EQ(std::u16string(C().composition.units, C().composition.length), u"工");
   MoveSelection(C(), +1);
-  EXPECT_EQ(std::u16string(C().composition, C().compositionLength), u"式");
-  EXPECT_EQ(C().compositionCursor, 1);
+  EXPECT_EQ(std::u16string(C().composition.units, C().composition.length), u"式");
+  EXPECT_EQ(C().composition.cursor, 1);
 }
 
 TEST_F(CompositionTest, PagesOfFiveFiveAndTwo) {

@@ -33,8 +33,8 @@ class CreateContextTest : public EngineTest {
 
 TEST_F(CreateContextTest, SoundDataFolderMakesAContext) {
   Open();
-  EXPECT_EQ(std::u16string(C().guidText), kImeGuidText);
-  EXPECT_EQ(std::u16string(C().imeName), u"kalido");
+  EXPECT_EQ(C().resources->guidText, kImeGuidText);
+  EXPECT_EQ(C().resources->locations.imeName, u"kalido");
   EXPECT_EQ(C().modes, 0u);
 }
 
@@ -97,7 +97,7 @@ TEST_F(CreateContextTest, RegistryValuesLocateTheData) {
   ASSERT_TRUE(settings::WriteInstallLocations(kImeGuidText, locations));
   const InputContextPtr created = CreateInputContext(options);
   ASSERT_NE(created, nullptr);
-  EXPECT_EQ(std::u16string(created->dataFolder), locations.dataLocation);
+  EXPECT_EQ(created->resources->locations.dataLocation, locations.dataLocation);
   unsetenv("KALIME_REGISTRY_DIR");
 }
 

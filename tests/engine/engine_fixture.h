@@ -36,12 +36,14 @@ struct RecordingHost : HostEvents {
   std::vector<std::u16string> results;
   int ended = 0;
   int conversionChanges = 0;
+  int windowChanges = 0;
   bool capsLock = false;
   void ResultReady(InputContext& c) override {
-    results.emplace_back(c.result, static_cast<size_t>(c.resultLength));
+    results.emplace_back(c.result.units, static_cast<size_t>(c.result.length));
   }
   void CompositionEnded(InputContext&) override { ++ended; }
   void ConversionModeChanged(InputContext&) override { ++conversionChanges; }
+  void WindowsChanged(InputContext&) override { ++windowChanges; }
   bool IsCapsLockOn(const InputContext&) override { return capsLock; }
 };
 
@@ -72,8 +74,9 @@ class EngineTest : public ::testing::Test {
     return LocationOf(DataFolder(), dir.Path() / "program", u"kalido");
   }
 
-  InputContextPtr Create() {
+  InputContextPtr Create(const HostProfile& profile = kImmHostProfile) {
     ContextOptions options;
+    options.hostProfile = profile;
     options.guidText = kImeGuidText;
     options.desktop = &desktop;
     options.host = &host;
@@ -81,8 +84,8 @@ class EngineTest : public ::testing::Test {
   }
 
   // Creates the context; fails the test when it cannot.
-  void Open() {
-    context = Create();
+  void Open(const HostProfile& profile = kImmHostProfile) {
+    context = Create(profile);
     ASSERT_NE(context, nullptr);
   }
 
@@ -109,7 +112,9 @@ class EngineTest : public ::testing::Test {
     return SearchCode(C());
   }
 
-  std::u16string Code() const { return {context->code, static_cast<size_t>(context->codeLength)}; }
+  std::u16string Code() const {
+    return {context->code.units, static_cast<size_t>(context->code.length)};
+  }
 
   // Display texts of the current page.
   std::vector<std::u16string> Page() const {
@@ -140,7 +145,7 @@ class EngineTest : public ::testing::Test {
     return host.results.empty() ? std::u16string() : host.results.back();
   }
   std::u16string LastOutput() const {
-    return {context->lastOutput, static_cast<size_t>(context->lastOutputLength)};
+    return {context->lastOutput.units, static_cast<size_t>(context->lastOutput.length)};
   }
 
   void SetOption(uint32_t bits, bool on) { Ime().SetBits(settings::ime_field::kOptions, bits, on); }

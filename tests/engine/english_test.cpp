@@ -147,7 +147,7 @@ TEST_F(TemporaryEnglishTest, NumberFormsAndALetterCommitsTheSecondForm) {
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"壹佰元整"}));
   CommitCandidate(C(), kSlotSelected, false, true);
   EXPECT_EQ(LastResult(), u"壹佰元整");
-  EXPECT_EQ(C().codeLength, 0);
+  EXPECT_EQ(C().code.length, 0);
 }
 
 TEST_F(TemporaryEnglishTest, KeypadDigitsAndLettersPickFromTheShownPage) {
@@ -189,7 +189,7 @@ TEST_F(TemporaryEnglishTest, CapitalsAfterTheLeadAreRestored) {
   CommitCandidate(C(), 3, false, true);
   EXPECT_EQ(LastResult(), u"HEllo");
   // Nothing typed in temporary English is remembered for the online delete.
-  EXPECT_EQ(C().lastSelectedKind, 0);
+  EXPECT_EQ(C().lastSelected.kind, 0);
 }
 
 // The keys as a user types them, through the host: the digits of the main keyboard carry the

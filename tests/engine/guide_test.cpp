@@ -35,7 +35,7 @@ class GuideTest : public AssociationTest {
     SearchCode(C());
   }
   std::u16string Composition() const {
-    return {context->composition, static_cast<size_t>(context->compositionLength)};
+    return {context->composition.units, static_cast<size_t>(context->composition.length)};
   }
   // Offers one candidate as if the search had listed it (records of this test, kind main).
   void Offer(const store::RecordBytes& record) {
@@ -81,9 +81,9 @@ TEST_F(GuideTest, ACodeWithoutCandidatesIsRearrangedForTwoCharacterHalves) {
     EXPECT_EQ(SetCode(c.typed), SearchOutcome::Normal);
     EXPECT_EQ(C().guide.mode, 1) << platform::Utf16ToUtf8(c.typed);
     EXPECT_EQ(Code(), c.code) << platform::Utf16ToUtf8(c.typed);
-    EXPECT_EQ(C().cursor, c.cursor) << platform::Utf16ToUtf8(c.typed);
+    EXPECT_EQ(C().code.cursor, c.cursor) << platform::Utf16ToUtf8(c.typed);
     // The display shows where the first half ends.
-    EXPECT_EQ(C().compositionCursor, c.cursor) << platform::Utf16ToUtf8(c.typed);
+    EXPECT_EQ(C().composition.cursor, c.cursor) << platform::Utf16ToUtf8(c.typed);
   }
 }
 
@@ -97,12 +97,12 @@ TEST_F(GuideTest, SideKeysSwitchToSingleCharactersAndLeaveWithTheWholeCode) {
   Edit(EditKey::Left);
   EXPECT_EQ(C().guide.mode, 2);
   EXPECT_EQ(Code(), u"cdezgpqrst");
-  EXPECT_EQ(C().cursor, 2);
+  EXPECT_EQ(C().code.cursor, 2);
   // Now entered by a key and still nothing typed: a side key leaves.
   Edit(EditKey::Right);
   EXPECT_EQ(C().guide.mode, 0);
   EXPECT_EQ(Code(), typed);
-  EXPECT_EQ(C().cursor, static_cast<int>(typed.size()));
+  EXPECT_EQ(C().code.cursor, static_cast<int>(typed.size()));
   EXPECT_FALSE(GuideUsable(C()));
   // The search that followed did not enter the mode again.
   Edit(EditKey::Backspace);
@@ -120,23 +120,23 @@ TEST_F(GuideTest, CursorKeysEnterTheModeAndMoveOnceSomethingWasTyped) {
   EXPECT_EQ(Code(), u"nihk");
   Edit(EditKey::Left);  // the mode was used for this code: an ordinary cursor move
   EXPECT_EQ(C().guide.mode, 0);
-  EXPECT_EQ(C().cursor, 3);
+  EXPECT_EQ(C().code.cursor, 3);
 
   SetCode(u"nihk");
   Edit(EditKey::Left);
   ASSERT_EQ(C().guide.mode, 1);
   EXPECT_EQ(Code(), u"nihk");
-  EXPECT_EQ(C().cursor, 2);
+  EXPECT_EQ(C().code.cursor, 2);
   Type(u'x');
   Edit(EditKey::Left);  // typed: the cursor moves, the mode stays
   EXPECT_EQ(C().guide.mode, 1);
   EXPECT_EQ(Code(), u"nixhk");
-  EXPECT_EQ(C().cursor, 2);
+  EXPECT_EQ(C().code.cursor, 2);
   Edit(EditKey::Right);
   Edit(EditKey::Right);
   Edit(EditKey::Right);
   Edit(EditKey::Right);
-  EXPECT_EQ(C().cursor, 5);  // not past the end
+  EXPECT_EQ(C().code.cursor, 5);  // not past the end
 }
 
 TEST_F(GuideTest, TwoPicksCommitTheWordAndSaveItAsAUserWord) {
@@ -150,7 +150,7 @@ TEST_F(GuideTest, TwoPicksCommitTheWordAndSaveItAsAUserWord) {
   // The first word waits in front of the second half's code, whose words are listed.
   EXPECT_EQ(Code(), u"cd");
   EXPECT_EQ(Composition(), u"甲乙cd");
-  EXPECT_EQ(C().compositionCursor, 4);
+  EXPECT_EQ(C().composition.cursor, 4);
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"丙丁"}));
 
   // A space now commits at once: the pair goes out.
@@ -170,7 +170,7 @@ TEST_F(GuideTest, TheFirstHalfIsNeverCommittedByItself) {
   Kme().Set(settings::kme_field::kAutoCommitLength, 3);
   SetCode(u"abc");
   ASSERT_EQ(C().guide.mode, 1);
-  ASSERT_EQ(C().cursor, 2);
+  ASSERT_EQ(C().code.cursor, 2);
   // abe has one candidate and nothing else continues it, but it is only the first half.
   SetPending(u'e');
   InsertCodeChar(C());
@@ -194,7 +194,7 @@ TEST_F(GuideTest, SingleCharacterPicksTakeTheirInitialsFromTheCharacterTable) {
   Edit(EditKey::Left);
   ASSERT_EQ(C().guide.mode, 2);
   ASSERT_EQ(Code(), u"ixao");
-  ASSERT_EQ(C().cursor, 2);
+  ASSERT_EQ(C().code.cursor, 2);
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"你"}));
   CommitCandidate(C(), 1, false, true);
   EXPECT_EQ(Composition(), u"你ao");
@@ -248,11 +248,11 @@ TEST_F(GuideTest, StepsBehindTheGuidePositionAccumulate) {
   Edit(EditKey::Left);
   Edit(EditKey::Left);
   Edit(EditKey::Left);
-  ASSERT_EQ(C().cursor, 3);
+  ASSERT_EQ(C().code.cursor, 3);
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"你"}));
   EXPECT_EQ(CommitCandidate(C(), 1, false, true).result, CommitResult::Refreshed);
   EXPECT_EQ(C().guide.position, 3);
-  EXPECT_EQ(C().cursor, 6);
+  EXPECT_EQ(C().code.cursor, 6);
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"好"}));
   // The rest is a code of its own: what continues it is listed too.
   Edit(EditKey::Backspace);
@@ -264,7 +264,7 @@ TEST_F(GuideTest, StepsBehindTheGuidePositionAccumulate) {
   Edit(EditKey::Left);
   Edit(EditKey::Left);
   Edit(EditKey::Left);
-  EXPECT_EQ(C().cursor, 3);
+  EXPECT_EQ(C().code.cursor, 3);
   Edit(EditKey::Backspace);
   EXPECT_EQ(Code(), u"ixqaoz");
   Edit(EditKey::End);
@@ -299,17 +299,17 @@ TEST_F(GuideTest, ASpecialEntryNeverErasesMoreThanTheLastOutput) {
   special.push_back(0);
   special.push_back('^');
   special.push_back(9);
-  C().lastOutput[0] = u'中';
-  C().lastOutputLength = 1;
+  C().lastOutput.units[0] = u'中';
+  C().lastOutput.length = 1;
   SetCode(u"zg");
   Offer(special);
   C().candidates.entries[0].kind = kKindGuideSpecial;
   EXPECT_EQ(CommitCandidate(C(), 1, false, true).result, CommitResult::Swallowed);
   EXPECT_EQ(desktop.CountDown(0x08), 1);
   EXPECT_EQ(desktop.CountDown(platform::vk::kEraseMarker), 1);
-  EXPECT_TRUE(C().erasePending);
+  EXPECT_TRUE(C().erase.pending);
   EXPECT_EQ(LastOutput(), u"中国");
-  EXPECT_EQ(C().codeLength, 0);
+  EXPECT_EQ(C().code.length, 0);
 }
 
 }  // namespace

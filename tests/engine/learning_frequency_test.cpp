@@ -184,7 +184,7 @@ TEST_F(FrequencyTest, EnglishAndAssociationWordsLearn) {
   EXPECT_NE(WordFlags(*C().resources->store.sysl)["你好呀"] & store::kDeletedFlag, 0u);
   EXPECT_TRUE(C().modes & kModeAssociation);
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"吗", u"啊"}));
-  EXPECT_EQ(std::u16string(C().composition, size_t(C().compositionLength)), u" ");
+  EXPECT_EQ(std::u16string(C().composition.units, size_t(C().composition.length)), u" ");
 }
 
 // Smart-association words rank by the order values of their follow entries in the guide library.

@@ -296,7 +296,7 @@ TEST_F(OnlineDeleteTest, OnlyForEntriesOfTheMainTable) {
   SetOption(lo::options::kTempWordsSaveOnCommit, false);
   ASSERT_TRUE(store::AddTempEntry(TempKmg(), EntryRecords({{u"cd", u"临时"}})[0]));
   CommitSlot(u"cd", 1);
-  ASSERT_EQ(C().lastSelectedKind, kKindTemp);
+  ASSERT_EQ(C().lastSelected.kind, kKindTemp);
   EXPECT_FALSE(OnlineDeleteDialog(C()));
   EXPECT_TRUE(desktop.boxes.empty());
 }

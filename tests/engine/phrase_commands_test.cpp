@@ -165,7 +165,7 @@ TEST_F(PhraseCommandTest, NewKeySearchesTheTextBeforeIt) {
   const CommitOutcome outcome = CommitCandidate(C(), 1, false, true);
   EXPECT_EQ(outcome.result, CommitResult::CodeReplaced);
   EXPECT_EQ(Code(), u"gg");
-  EXPECT_EQ(C().cursor, 2);
+  EXPECT_EQ(C().code.cursor, 2);
   std::vector<std::u16string> page = Page();
   std::sort(page.begin(), page.end());
   EXPECT_EQ(page, (std::vector<std::u16string>{u"五", u"王"}));
@@ -233,10 +233,10 @@ TEST_F(PhraseCommandTest, ConvertChangesTheModes) {
     // Straight from the commit buffer, so that the modes carry from row to row.
     ResetComposition(C());
     const std::u16string& text = row.output;
-    std::copy(text.begin(), text.end(), C().commitText);
-    C().commitText[text.size()] = 0;
-    C().commitLength = static_cast<int>(text.size());
-    C().commitKind = 0x102000;
+    std::copy(text.begin(), text.end(), C().commit.units);
+    C().commit.units[text.size()] = 0;
+    C().commit.length = static_cast<int>(text.size());
+    C().commit.kind = 0x102000;
     const int before = host.conversionChanges;
     EXPECT_TRUE(RunCommand(C()));
     EXPECT_EQ(C().modes & (kModeFullWidth | kModeEnglishPunctuation), row.modes);

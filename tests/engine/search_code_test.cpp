@@ -42,7 +42,7 @@ TEST_F(SearchCodeTest, HintsGoThroughTheKeyRootTable) {
   Ime().SetKeyRoot(Slot(u'b'), u"子");
   SetCode(u"a");
   EXPECT_EQ(Hint(2), u"子c");
-  EXPECT_EQ(std::u16string(C().composition, C().compositionLength), u"a");
+  EXPECT_EQ(std::u16string(C().composition.units, C().composition.length), u"a");
 }
 
 TEST_F(SearchCodeTest, PinnedEntryOutranksExactMatches) {
@@ -72,7 +72,7 @@ TEST_F(SearchCodeTest, CursorInsideTheCodeSearchesTheExactPartBeforeIt) {
   EXPECT_EQ(AllWords(), (std::vector<std::u16string>{u"骑"}));
   EditCode(C(), EditKey::Left);
   EditCode(C(), EditKey::Left);
-  EXPECT_EQ(C().cursor, 2);
+  EXPECT_EQ(C().code.cursor, 2);
   EXPECT_EQ(AllWords(), (std::vector<std::u16string>{u"戈"}));
   // At the start of the code nothing matches.
   EditCode(C(), EditKey::Home);

@@ -80,14 +80,14 @@ TEST_F(SoftKeyboardStateTest, WindowCommandAndActionsDriveIt) {
 TEST_F(SoftKeyboardStateTest, HostKindsRememberTheirOwnLastLayout) {
   SetSoftKeyboardLayout(C(), 7, true);
   SetSoftKeyboardLayout(C(), 0, true);
-  C().tsfHost = true;
+  C().hostProfile = kTextServiceHostProfile;
   SetSoftKeyboardLayout(C(), 9, true);
   SetSoftKeyboardLayout(C(), 0, true);
-  C().tsfHost = false;
+  C().hostProfile = kImmHostProfile;
   SetSoftKeyboardLayout(C(), 0, false);
   EXPECT_EQ(C().softKeyboardLayout, 7);
   SetSoftKeyboardLayout(C(), 0, true);
-  C().tsfHost = true;
+  C().hostProfile = kTextServiceHostProfile;
   SetSoftKeyboardLayout(C(), 0, false);
   EXPECT_EQ(C().softKeyboardLayout, 9);
 }

@@ -120,7 +120,7 @@ TEST(HostSession, CodeStopsAt128Units) {
   DataFolder folder = SessionFolder();
   Typist t(folder);
   t.Type(std::string(130, 'q'));
-  EXPECT_EQ(t.Context().codeLength, 128);
+  EXPECT_EQ(t.Context().code.length, 128);
   EXPECT_EQ(t.Text(), "");
 }
 
@@ -140,7 +140,7 @@ TEST(HostSession, SpaceAfterACodeWithoutCandidates) {
     Typist t(folder);
     EXPECT_EQ(t.Type("qq "), c.text) << c.rule;
     EXPECT_FALSE(t.Context().compositionOpen) << c.rule;
-    EXPECT_EQ(t.Context().codeLength, 0) << c.rule;
+    EXPECT_EQ(t.Context().code.length, 0) << c.rule;
   }
 }
 
@@ -391,8 +391,8 @@ TEST(HostSession, EraseLetsBackspacesThroughAndPutsTheReplacementOnTheMarker) {
   // As the engine does when it replaces its last output: the replacement waits in the last
   // output, the Backspaces and the marker go into the key stream.
   const char16_t replacement[] = u"XY";
-  std::copy_n(replacement, 3, c.lastOutput);
-  c.lastOutputLength = 2;
+  std::copy_n(replacement, 3, c.lastOutput.units);
+  c.lastOutput.length = 2;
   engine::EraseOutput(c, 1);
   std::vector<KeyEvent> injected;
   for (const auto& n : t.Session().Notices()) {
@@ -408,7 +408,7 @@ TEST(HostSession, EraseLetsBackspacesThroughAndPutsTheReplacementOnTheMarker) {
   EXPECT_TRUE(t.Session().HandleKey(injected[2], {}, 0));
   EXPECT_EQ(t.Session().NoticeText(t.Session().Notices()[1]), u"XY");
   EXPECT_TRUE(t.Session().HandleKey(injected[3], {}, 0));
-  EXPECT_FALSE(c.erasePending);
+  EXPECT_FALSE(c.erase.pending);
 }
 
 TEST(HostSession, EraseThroughTheSimulatedKeyStream) {
@@ -417,8 +417,8 @@ TEST(HostSession, EraseThroughTheSimulatedKeyStream) {
   t.Type("wo ");
   engine::InputContext& c = t.Context();
   const char16_t replacement[] = u"Z";
-  std::copy_n(replacement, 2, c.lastOutput);
-  c.lastOutputLength = 1;
+  std::copy_n(replacement, 2, c.lastOutput.units);
+  c.lastOutput.length = 1;
   engine::EraseOutput(c, 1);
   for (const auto& n : t.Session().Notices()) {
     std::vector<platform::KeyStroke> keys(t.Session().NoticeKeys(n).begin(),
@@ -770,7 +770,7 @@ TEST(HostSession, EnglishWithoutAnEnglishTableTypesEachLetterOnce) {
     DataFolder folder = SessionFolder();
     Typist t(folder);
     EXPECT_EQ(t.Type(c.keys), c.text) << c.keys;
-    EXPECT_EQ(t.Context().codeLength, 0) << c.keys;
+    EXPECT_EQ(t.Context().code.length, 0) << c.keys;
   }
 }
 

@@ -56,8 +56,8 @@ TEST(SoftKeyboardTyping, SwitchCyclesAndRecordsTheLastOutput) {
   // "软键盘切换" is bound to Esc+Shift in the shipped settings.
   EXPECT_EQ(t.Type("{Shift+Esc}{Shift+Esc}w"), "β");
   EXPECT_EQ(t.Context().softKeyboardLayout, 2);
-  EXPECT_EQ(t.Context().lastOutputLength, 1);
-  EXPECT_EQ(t.Context().lastOutput[0], u'β');
+  EXPECT_EQ(t.Context().lastOutput.length, 1);
+  EXPECT_EQ(t.Context().lastOutput.units[0], u'β');
   for (int i = 0; i < 12; ++i) t.Type("{Shift+Esc}");
   EXPECT_FALSE(t.Context().modes & engine::kModeSoftKeyboard);
 }
@@ -70,7 +70,7 @@ TEST(SoftKeyboardTyping, AnOpenCompositionGivesWayToTheLayoutCharacter) {
   engine::SetSoftKeyboardLayout(t.Context(), 2, true);
   EXPECT_EQ(t.Type("q"), "α");
   EXPECT_FALSE(t.Context().compositionOpen);
-  EXPECT_EQ(t.Context().codeLength, 0);
+  EXPECT_EQ(t.Context().code.length, 0);
 }
 
 TEST(SoftKeyboardTyping, ShiftAloneChoosesTheShiftedRow) {
@@ -115,10 +115,10 @@ TEST(SoftKeyboardTyping, TheEraseReplacementStillComesOutWhileALayoutIsOn) {
   engine::InputContext& c = t.Context();
   engine::SetSoftKeyboardLayout(c, 2, true);
   // The engine has injected its Backspaces; the marker key asks for the replacement text.
-  c.erasePending = true;
-  c.lastOutput[0] = u'好';
-  c.lastOutput[1] = 0;
-  c.lastOutputLength = 1;
+  c.erase.pending = true;
+  c.lastOutput.units[0] = u'好';
+  c.lastOutput.units[1] = 0;
+  c.lastOutput.length = 1;
   HostSession& session = t.Session();
   ASSERT_TRUE(session.HandleKey(KeyEvent{vk::kEraseMarker, 0, false, false}, {}, 0));
   std::u16string result;

@@ -29,7 +29,7 @@ std::string Typist::Text() const { return platform::Utf16ToUtf8(host_.TextBox().
 std::string Typist::Code() const {
   if (!HasContext()) return {};
   const engine::InputContext& c = Context();
-  return platform::Utf16ToUtf8(std::u16string_view(c.code, static_cast<size_t>(c.codeLength)));
+  return platform::Utf16ToUtf8(c.code.View());
 }
 
 std::vector<std::string> Typist::Page() const {

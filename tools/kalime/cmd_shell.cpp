@@ -80,9 +80,9 @@ Rendered Render(const SimulatedHost& host, bool highlight) {
   } else {
     r.status = "[" + ModeText(*c, host.Session().OpenStatus()) + "] ";
     if (c->compositionOpen) {
-      const int length = std::clamp(c->codeLength, 0, kal::engine::kMaxCodeUnits);
-      const int cursor = std::clamp(c->cursor, 0, length);
-      const std::u16string_view code(c->code, length);
+      const int length = std::clamp(c->code.length, 0, kal::engine::kMaxCodeUnits);
+      const int cursor = std::clamp(c->code.cursor, 0, length);
+      const std::u16string_view code(c->code.units, length);
       r.status += Utf8(code.substr(0, cursor));
       if (cursor < length) r.status += "|" + Utf8(code.substr(cursor));
       const auto& list = c->candidates;

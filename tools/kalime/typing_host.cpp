@@ -126,13 +126,14 @@ std::string StateJson(const host::SimulatedHost& host, std::string_view key,
   std::string candidates = "[";
   int page = 0, selection = 0;
   if (c) {
-    line.String("code",
-                std::u16string_view(c->code, std::clamp(c->codeLength, 0, engine::kMaxCodeUnits)));
-    line.Number("cursor", c->cursor);
+    line.String("code", std::u16string_view(c->code.units,
+                                            std::clamp(c->code.length, 0, engine::kMaxCodeUnits)));
+    line.Number("cursor", c->code.cursor);
     const std::u16string_view composition =
-        c->compositionOpen ? std::u16string_view(c->composition, std::clamp(c->compositionLength, 0,
-                                                                            engine::kMaxTextUnits))
-                           : std::u16string_view();
+        c->compositionOpen
+            ? std::u16string_view(c->composition.units,
+                                  std::clamp(c->composition.length, 0, engine::kMaxTextUnits))
+            : std::u16string_view();
     line.String("composition", composition);
     const auto& list = c->candidates;
     if (c->compositionOpen) {

@@ -100,14 +100,15 @@ CandidateWindowInput CandidateInputFromContext(const engine::InputContext& conte
   st.tsf = facts.tsf;
   st.association = (context.modes & engine::kModeAssociation) != 0;
   st.verticalTrigger = (context.modes & kVerticalModes) != 0;
-  const int codeLength = std::clamp(context.codeLength, 0, engine::kMaxCodeUnits);
-  st.verticalPrefix = skin.StartsWithVerticalPrefix(std::u16string_view(context.code, codeLength));
+  const int codeLength = std::clamp(context.code.length, 0, engine::kMaxCodeUnits);
+  st.verticalPrefix = skin.StartsWithVerticalPrefix(
+      std::u16string_view(context.code.units, static_cast<size_t>(codeLength)));
   st.selectByLetters = (context.modes & engine::kModeTempEnglishNumbers) != 0;
   st.fullWidth = (context.modes & engine::kModeFullWidth) != 0;
   st.englishPunctuation = (context.modes & engine::kModeEnglishPunctuation) != 0;
-  const int compositionLength = std::clamp(context.compositionLength, 0, engine::kMaxTextUnits);
-  st.composition.assign(context.composition, compositionLength);
-  st.compositionCursor = std::clamp(context.compositionCursor, 0, compositionLength);
+  const int compositionLength = std::clamp(context.composition.length, 0, engine::kMaxTextUnits);
+  st.composition.assign(context.composition.units, static_cast<size_t>(compositionLength));
+  st.compositionCursor = std::clamp(context.composition.cursor, 0, compositionLength);
 
   const engine::CandidateList& list = context.candidates;
   st.candidateCount = list.count;
