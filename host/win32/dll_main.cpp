@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "host/entry_barrier.h"
+#include "host/win32/candidate_window_host.h"
 #include "host/win32/module.h"
 #include "host/win32/ui_class.h"
 
@@ -25,7 +26,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         // On FreeLibrary (reserved is null) the classes of a DLL stay registered with a window
         // procedure in unmapped code; a later load would find the stale class. At process exit
         // there is nothing to tidy.
-        if (!reserved) UnregisterUiClass();
+        if (!reserved) {
+          UnregisterUiClass();
+          UnregisterCandidateWindowClass();
+        }
         break;
       default:
         break;

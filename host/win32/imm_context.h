@@ -11,6 +11,8 @@
 
 namespace kal::host::win32 {
 
+struct CandidateWindowHost;  // host/win32/candidate_window_host.cpp
+
 // Bits of ImmContext::windowState.
 namespace window_state {
 inline constexpr uint32_t kCandidateWindowWanted = 0x1;
@@ -35,6 +37,8 @@ struct ImmContext {
   int caretTop = 0;
   int caretHeight = 0;
   SIZE caretBox{};
+  // The candidate window with its skin, made on first use.
+  std::shared_ptr<CandidateWindowHost> candidateWindow;
 };
 
 // A new state whose engine context could be created; null otherwise (the context stays inert).

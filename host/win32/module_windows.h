@@ -1,15 +1,13 @@
 // The module's own windows as the IMM32 host drives them: candidate window, status window, soft
-// keyboard and dictionary popup. They are not drawn yet, so these calls do nothing; they stand
-// where the windows will be shown, moved and destroyed.
+// keyboard and dictionary popup. Only the candidate window is drawn yet; the other calls do
+// nothing and stand where those windows will be shown, moved and destroyed.
 #pragma once
 
+#include "host/win32/candidate_window_host.h"
 #include "host/win32/imm_context.h"
 
 namespace kal::host::win32 {
 
-inline void ShowCandidateWindow(ImmContext&) {}
-inline void RefreshCandidateWindow(ImmContext&) {}
-inline void DestroyCandidateWindow(ImmContext&) {}
 inline void DestroyDictionaryPopup(ImmContext&) {}
 
 inline void CreateStatusWindow(ImmContext&) {}

@@ -150,6 +150,8 @@ LRESULT OnNotify(HWND window, const UiTarget& target, WPARAM notification, LPARA
       break;
     case kNotifyCaret:
       ReadCaret(target);
+      // The window follows the caret the application reports after an update.
+      if (state.compositionShown) ShowCandidateWindow(state);
       break;
     case kNotifyClosed:
       state.windowState |= window_state::kCompositionClosed;

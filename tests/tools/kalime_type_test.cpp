@@ -387,3 +387,28 @@ TEST_F(Kalime, SkinInfoAndListReportAsJson) {
       std::string::npos)
       << list.out;
 }
+
+TEST_F(Kalime, SkinRenderDrawsTheCandidateWindowAndPrintsItsLayout) {
+  const fs::path skin = fs::path(KAL_TEST_BINARY_DIR) / "skins" / "builtin.col";
+  const fs::path png = dir_ / "window.png";
+  const Outcome r = Exec({"skin", "render", skin.string(), png.string(), "--code", "wq",
+                          "--candidates", "你,您:in,低:a,像:j,你的:rq,他", "--layout"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("{\"width\":", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\"code\":{\"x\":10,\"y\":5,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"text\":\"wq|\""), std::string::npos);
+  EXPECT_NE(r.out.find("{\"slot\":5,"), std::string::npos);
+  EXPECT_EQ(r.out.find("{\"slot\":6,"), std::string::npos);  // a page of five
+  EXPECT_GT(fs::file_size(png), 100u);
+  // The second page in columns, right to left.
+  const Outcome second = Exec({"skin", "render", skin.string(), png.string(), "--code", "wq",
+                               "--candidates", "你,您,低,像,你的,他", "--page", "1",
+                               "--arrangement", "左起纵向", "--rtl", "--layout"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("\"text\":\"他\""), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("\"layout\":1"), std::string::npos);
+  // Bad input is refused with a message, not drawn.
+  EXPECT_EQ(Exec({"skin", "render", skin.string(), png.string(), "--page-size", "11"}).status, 2);
+  EXPECT_EQ(Exec({"skin", "render", (dir_ / "missing.col").string(), png.string()}).status, 1);
+  EXPECT_EQ(Exec({"skin", "render", skin.string(), png.string()}).status, 1);  // nothing to show
+}

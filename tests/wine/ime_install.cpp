@@ -96,6 +96,12 @@ int main() {
   KAL_CHECK(SetRegistryString(HKEY_LOCAL_MACHINE, kImeKey, L"InstallLocation", kInstallFolder));
   KAL_CHECK(SetRegistryString(HKEY_LOCAL_MACHINE, kImeKey, L"DataLocation", kDataFolder));
 
+  // A Chinese Windows has 宋体; the prefix's one CJK font stands in for it, so the windows of
+  // the later tests show their candidates.
+  KAL_CHECK(SetRegistryString(HKEY_LOCAL_MACHINE,
+                              L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes",
+                              L"\u5B8B\u4F53", L"WenQuanYi Micro Hei"));
+
   const HKL layout = ImeLayout();
   const std::wstring layoutKey = std::wstring(kLayoutsKey) + LayoutName(layout);
   KAL_CHECK(SetRegistryString(HKEY_LOCAL_MACHINE, layoutKey.c_str(), L"Ime File", kModuleFile));

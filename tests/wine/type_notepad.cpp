@@ -11,28 +11,11 @@
 #include <vector>
 
 #include "tests/wine/check.h"
+#include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
 
 namespace kal::wine_test {
 namespace {
-
-struct Found {
-  DWORD process = 0;
-  HWND window = nullptr;
-};
-
-BOOL CALLBACK FindNotepad(HWND window, LPARAM data) {
-  auto* found = reinterpret_cast<Found*>(data);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (process == found->process && std::wstring(name) == L"Notepad" && IsWindowVisible(window)) {
-    found->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 std::wstring TextOf(HWND edit) {
   wchar_t text[256] = {};
@@ -45,69 +28,6 @@ std::wstring WaitForText(HWND edit, const std::wstring& expected, DWORD millisec
   const ULONGLONG end = GetTickCount64() + milliseconds;
   while (TextOf(edit) != expected && GetTickCount64() < end) Sleep(50);
   return TextOf(edit);
-}
-
-void SendKeys(const char* keys) {
-  for (const char* k = keys; *k; ++k) {
-    INPUT input[2] = {};
-    for (INPUT& i : input) {
-      i.type = INPUT_KEYBOARD;
-      i.ki.wVk = static_cast<WORD>(*k == ' '   ? VK_SPACE
-                                   : *k == ',' ? VK_OEM_COMMA
-                                               : *k - 'a' + 'A');
-      i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(i.ki.wVk, MAPVK_VK_TO_VSC));
-    }
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-    Sleep(30);
-  }
-}
-
-// The window as it is on the screen, as a 24-bit bottom-up BMP.
-bool SaveScreenshot(HWND window, const std::wstring& file) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  SelectObject(memory, previous);
-
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof(header);
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = 24;
-  header.biCompression = BI_RGB;
-  const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-  std::vector<BYTE> pixels(stride * static_cast<DWORD>(height));
-  const int lines = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
-                              reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  if (lines != height) return false;
-
-  BITMAPFILEHEADER fileHeader{};
-  fileHeader.bfType = 0x4D42;  // "BM"
-  fileHeader.bfOffBits = sizeof(fileHeader) + sizeof(header);
-  fileHeader.bfSize = fileHeader.bfOffBits + static_cast<DWORD>(pixels.size());
-  const size_t slash = file.find_last_of(L'\\');
-  if (slash != std::wstring::npos) CreateDirectoryW(file.substr(0, slash).c_str(), nullptr);
-  HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = WriteFile(out, &fileHeader, sizeof(fileHeader), &written, nullptr) &&
-            WriteFile(out, &header, sizeof(header), &written, nullptr) &&
-            WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
-  CloseHandle(out);
-  return ok;
 }
 
 void CheckText(const char* what, const std::wstring& actual, const std::wstring& expected) {
@@ -152,10 +72,7 @@ int main() {
   }
   WaitForInputIdle(process.hProcess, 10000);
   Found found{process.dwProcessId, nullptr};
-  for (int i = 0; i < 100 && !found.window; ++i) {
-    EnumWindows(FindNotepad, reinterpret_cast<LPARAM>(&found));
-    if (!found.window) Sleep(50);
-  }
+  found.window = WaitForProcessWindow(process.dwProcessId, L"Notepad", 5000);
   HWND edit = found.window ? FindWindowExW(found.window, nullptr, L"Edit", nullptr) : nullptr;
   if (KAL_CHECK(edit != nullptr)) {
     // The language bar's way of switching a thread of another program to a layout.

@@ -1,0 +1,1 @@
+kal_bench(candidate_window LIBS kal_candidate_window kal_ui)

@@ -1,0 +1,104 @@
+#include "host/win32/candidate_window_host.h"
+
+#include <memory>
+
+#include "host/win32/caret_position.h"
+#include "host/win32/imc_lock.h"
+#include "host/win32/module.h"
+#include "host/win32/notice_delivery.h"
+#include "ui/candidate_window/win32/candidate_window_win32.h"
+
+namespace kal::host::win32 {
+
+namespace {
+
+// Where a dragged window was left. Kept for the process until the settings hold it.
+ui::SkinPoint g_fixedPosition;
+
+}  // namespace
+
+struct CandidateWindowHost final : ui::win32::CandidateWindowOwner {
+  explicit CandidateWindowHost(ImmContext& owner) : state(owner) {}
+
+  void RunCommand(int command, int slot) override {
+    state.session.RunWindowCommand(command, slot);
+    DeliverNotices(state, state.imc);
+  }
+  void Refresh() override { ShowCandidateWindow(state); }
+  void StoreFixedPosition(ui::SkinPoint position) override { g_fixedPosition = position; }
+
+  ImmContext& state;
+  ui::SkinPackage skin;
+  bool skinTried = false;
+  std::unique_ptr<ui::win32::CandidateWindow> window;
+};
+
+namespace {
+
+CandidateWindowHost& HostOf(ImmContext& state) {
+  if (!state.candidateWindow) state.candidateWindow = std::make_shared<CandidateWindowHost>(state);
+  return *state.candidateWindow;
+}
+
+void ShowNow(ImmContext& state, const engine::InputContext& context) {
+  CandidateWindowHost& host = HostOf(state);
+  if (!host.skinTried) {
+    host.skinTried = true;
+    ui::LoadSkin(context, &host.skin);
+  }
+  if (!host.skin.Loaded()) return;
+  if (!host.window) {
+    host.window = std::make_unique<ui::win32::CandidateWindow>(ModuleInstance(), host);
+  }
+  const ui::CandidateWindowInput input = ui::CandidateInputFromContext(context, {});
+  const std::optional<ui::CustomFonts> custom = ui::CustomFontsFromContext(context);
+  ui::win32::CandidateScreenFacts facts;
+  facts.application = state.applicationWindow;
+  facts.caret = {state.caretPoint.x, state.caretPoint.y};
+  if (state.caretBox.cx > 0 && state.caretBox.cy > 0) {
+    facts.caretBox = {state.caretBox.cx, state.caretBox.cy};
+  }
+  facts.storedFixed = g_fixedPosition;
+  host.window->Show(input, host.skin, custom ? &*custom : nullptr, facts);
+}
+
+}  // namespace
+
+void ShowCandidateWindow(ImmContext& state) {
+  const engine::InputContext* context = state.session.Context();
+  if (!context) return;
+  if (!(state.windowState & window_state::kCaretPositionKnown)) {
+    // Applications that keep the composition themselves (an EDIT under Wine) never pass the
+    // caret notification on to the UI window: read the caret here.
+    ImcLock imc(state.imc);
+    if (imc) ReadCaretPosition(state, *imc);
+  }
+  if (!(state.windowState & window_state::kCaretPositionKnown)) {
+    if (context->modes & engine::kModeAssociation) DestroyCandidateWindow(state);
+    return;
+  }
+  const bool wanted = (state.windowState & window_state::kCandidateWindowWanted) ||
+                      context->candidates.onPage > 0 || context->compositionLength > 0;
+  if (wanted) {
+    ShowNow(state, *context);
+  } else if (state.candidateWindow && state.candidateWindow->window) {
+    state.candidateWindow->window->Hide();
+  }
+}
+
+void RefreshCandidateWindow(ImmContext& state) {
+  if (state.candidateWindow && state.candidateWindow->window &&
+      state.candidateWindow->window->Visible()) {
+    ShowCandidateWindow(state);
+  }
+}
+
+void DestroyCandidateWindow(ImmContext& state) {
+  if (state.candidateWindow) state.candidateWindow->window.reset();
+}
+
+void UnregisterCandidateWindowClass() {
+  ui::win32::UnregisterCandidateWindowClass(ModuleInstance());
+}
+
+}  // namespace kal::host::win32

@@ -1,0 +1,18 @@
+// The candidate window of one IMM32 context: its skin and window, shown from the context after
+// every change; mouse commands go back to the session like hot keys do.
+#pragma once
+
+#include "host/win32/imm_context.h"
+
+namespace kal::host::win32 {
+
+// Shows, moves or hides the window for the context's current state.
+void ShowCandidateWindow(ImmContext& state);
+// Lays out and shows again when the window is up (mode or skin changes).
+void RefreshCandidateWindow(ImmContext& state);
+// Destroys the window (the skin stays loaded for the context).
+void DestroyCandidateWindow(ImmContext& state);
+// Module unload: no window class may outlive the code.
+void UnregisterCandidateWindowClass();
+
+}  // namespace kal::host::win32
