@@ -60,13 +60,13 @@ ActionResult RunWindowCommand(InputContext& context, int command, int a, int b) 
     case 258:
       TurnPage(context, false);
       break;
-    case 259:
-      context.modes |= kModeEnglish;
-      ResetPunctuationToggles();
+    case 259:  // Chinese input
+      context.modes &= ~kModeEnglish;
       modesChanged = true;
       break;
-    case 260:
-      context.modes &= ~kModeEnglish;
+    case 260:  // English input, then the composition closes
+      context.modes |= kModeEnglish;
+      ResetPunctuationToggles();
       CloseComposition(context);
       modesChanged = true;
       break;

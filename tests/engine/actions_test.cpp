@@ -153,9 +153,11 @@ TEST_F(ActionsTest, WindowCommands) {
   EXPECT_TRUE(C().modes & kModeFullWidth);
   RunWindowCommand(C(), 8195);
   EXPECT_TRUE(C().modes & kModeEnglishPunctuation);
-  RunWindowCommand(C(), 259);
+  RunWindowCommand(C(), 260);
   EXPECT_TRUE(C().modes & kModeEnglish);
-  EXPECT_EQ(host.conversionChanges, 3);
+  RunWindowCommand(C(), 259);
+  EXPECT_FALSE(C().modes & kModeEnglish);
+  EXPECT_EQ(host.conversionChanges, 4);
 
   RunWindowCommand(C(), 8208, 2);
   EXPECT_EQ(Ime().View().Get(settings::ime_field::kOptions) & lo::options::kSchemeMask,

@@ -1,6 +1,7 @@
 // kalime type [--data DIR] [--set LINE]... [--answer yes|no] [--now TIME] [--clipboard TEXT]
 // KEYS: types a key script into an input context made from DIR and prints one JSON line per
-// key, with what the key made the desktop do, then the application's text.
+// key, with what the key made the desktop do, then the application's text and the status
+// bar's text.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -42,7 +43,7 @@ int Usage() {
       "         clock by 600 ms; {{ and }} type braces;\n"
       "         {Command:N}, {Command:N:A}, {Command:N:A:B} send window command N with\n"
       "         arguments A and B (0 when left out) as the module's windows do, e.g.\n"
-      "         {Command:259} English mode, {Command:18:2} a click on candidate 2;\n"
+      "         {Command:260} English mode, {Command:18:2} a click on candidate 2;\n"
       "         {Menu:ITEM} or {Menu:ITEM:SLOT} is the candidate menu (command 514) on page\n"
       "         slot 1..10 (0 or left out: the selected candidate): 1 up, 2 down, 3 group\n"
       "         top, 4 group bottom, 5 pin, 6 secondary, 7 delete, 8 entry information,\n"
