@@ -19,7 +19,6 @@
 #include "tests/wine/ime_test_support.h"
 #include "ui/candidate_window/candidate_window.h"
 #include "ui/candidate_window/win32/candidate_window_win32.h"
-#include "ui/candidate_window/win32/gdi_painter.h"
 #include "ui/skin.h"
 
 namespace kal::wine_test {

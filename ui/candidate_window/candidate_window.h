@@ -372,6 +372,17 @@ MouseActions HandleMouse(MouseState& mouse, const CandidateWindowLayout& layout,
 // show the following slots, so this is the slot itself).
 int PageSlotOfItem(const CandidateWindowLayout& layout, int id);
 
+// ---- Monitor DPI ----------------------------------------------------------------------------
+
+// Skins are drawn for 96 DPI.
+inline constexpr int kBaseDpi = 96;
+
+// The skin as the window draws it at `dpi`: images resampled, positions, gaps, margins,
+// stretch ranges and font sizes scaled; hidden (negative) positions stay hidden. At 96 DPI (or
+// outside 48..384) a plain copy.
+SkinPackage ScaleSkinForDpi(const SkinPackage& skin, int dpi);
+CustomFonts ScaleFontsForDpi(const CustomFonts& fonts, int dpi);
+
 // ---- From an engine context -----------------------------------------------------------------
 
 // Host facts the engine context does not hold.

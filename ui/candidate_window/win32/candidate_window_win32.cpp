@@ -83,17 +83,7 @@ void CandidateWindow::Notify(DWORD event) const {
 void CandidateWindow::Show(const CandidateWindowInput& input, const SkinPackage& skin,
                            const CustomFonts* customFonts, const CandidateScreenFacts& facts) {
   input_ = input;
-  skin_ = &skin;
   facts_ = facts;
-  const Arrangement arrangement = EffectiveArrangement(input);
-  painter_.SetFonts(ChooseCandidateFonts(skin.description.text, customFonts, arrangement));
-  layout_ = LayoutCandidateWindow(input_, skin, painter_, mouse_.marks);
-  if (layout_.Hidden()) {
-    Hide();
-    return;
-  }
-  if (!Create(facts)) return;
-
   PlacementInput place;
   place.mode = input.settings.placement;
   place.tsf = input.state.tsf;
@@ -102,18 +92,52 @@ void CandidateWindow::Show(const CandidateWindowInput& input, const SkinPackage&
   place.status = facts.status;
   place.storedFixed = facts.storedFixed;
   place.embeddedOffset = skin.description.candidate[kEmbeddedHorizontal].embeddedOffset;
+  const SkinPoint reference = PlacementReference(place);
+
+  // At the monitor's DPI the skin and the fonts are scaled; at 96 the skin is used as it is.
+  const int dpi = WindowDpiAt(reference);
+  if (dpi == kBaseDpi) {
+    skin_ = &skin;
+    scaled_.reset();
+  } else {
+    if (!scaled_ || scaledDpi_ != dpi || scaledFrom_ != &skin) {
+      scaled_ = std::make_unique<SkinPackage>(ScaleSkinForDpi(skin, dpi));
+      scaledDpi_ = dpi;
+      scaledFrom_ = &skin;
+    }
+    skin_ = scaled_.get();
+  }
+  std::optional<CustomFonts> fonts;
+  if (customFonts) fonts = ScaleFontsForDpi(*customFonts, dpi);
+  const Arrangement arrangement = EffectiveArrangement(input);
+  painter_.SetFonts(
+      ChooseCandidateFonts(skin_->description.text, fonts ? &*fonts : nullptr, arrangement));
+  layout_ = LayoutCandidateWindow(input_, *skin_, painter_, mouse_.marks);
+  if (layout_.Hidden()) {
+    Hide();
+    return;
+  }
+  if (!Create(facts)) return;
+
   place.width = layout_.width;
   place.height = layout_.height;
-  place.workArea = WorkAreaAt(PlacementReference(place));
+  place.workArea = WorkAreaAt(reference);
   const Placement placement = PlaceCandidateWindow(place);
   if (placement.storeFixed) owner_.StoreFixedPosition(*placement.storeFixed);
   if (!Present(placement.position)) return;
-  // The shape follows the background's opaque pixels.
-  const CandidateLayout& l = *layout_.skinLayout;
-  const SkinImage stretched = StretchImage(*layout_.background, layout_.width, layout_.height,
-                                           l.stretchX1, l.stretchX2, l.stretchY1, l.stretchY2);
-  RegionHandle region = MakeSkinRegion(stretched);
-  if (region.Get() && SetWindowRgn(window_, region.Get(), FALSE)) region.Release();
+  // The shape follows the background's opaque pixels; it changes only with the background and
+  // the size, and making it costs as much as drawing the window.
+  const ShapeKey shape{layout_.background, layout_.skinLayout, layout_.width, layout_.height};
+  if (!(shape == shape_)) {
+    const CandidateLayout& l = *layout_.skinLayout;
+    const SkinImage stretched = StretchImage(*layout_.background, layout_.width, layout_.height,
+                                             l.stretchX1, l.stretchX2, l.stretchY1, l.stretchY2);
+    RegionHandle region = MakeSkinRegion(stretched);
+    if (region.Get() && SetWindowRgn(window_, region.Get(), FALSE)) {
+      region.Release();
+      shape_ = shape;
+    }
+  }
   const bool wasShown = shown_;
   shown_ = true;
   if (!wasShown) Notify(kEventImeShow);
@@ -135,8 +159,11 @@ bool CandidateWindow::Present(const std::optional<SkinPoint>& position) {
                                            &blend, ULW_ALPHA);
   ReleaseDC(nullptr, screen);
   if (!updated) return false;
-  SetWindowPos(window_, HWND_TOPMOST, at.x, at.y, size.cx, size.cy,
-               SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+  // UpdateLayeredWindow has moved and sized it; a hidden window is shown above all others.
+  if (!IsWindowVisible(window_)) {
+    SetWindowPos(window_, HWND_TOPMOST, at.x, at.y, size.cx, size.cy,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+  }
   return true;
 }
 
@@ -246,6 +273,9 @@ LRESULT CandidateWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ValidateRect(window_, nullptr);
       return 0;
     case kRelayoutMessage:
+      // The skin may have been loaded again in place.
+      shape_ = ShapeKey{};
+      scaled_.reset();
       owner_.Refresh();
       return 0;
     case WM_DESTROY:

@@ -1,6 +1,6 @@
-#include "ui/candidate_window/win32/gdi_painter.h"
-
 #include <string>
+
+#include "ui/candidate_window/win32/candidate_window_win32.h"
 
 namespace kal::ui::win32 {
 
