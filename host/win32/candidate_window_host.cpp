@@ -42,11 +42,7 @@ CandidateWindowHost& HostOf(ImmContext& state) {
 
 void ShowNow(ImmContext& state, const engine::InputContext& context) {
   CandidateWindowHost& host = HostOf(state);
-  if (!host.skinTried) {
-    host.skinTried = true;
-    ui::LoadSkin(context, &host.skin);
-  }
-  if (!host.skin.Loaded()) return;
+  if (!ContextSkin(state)) return;
   if (!host.window) {
     host.window = std::make_unique<ui::win32::CandidateWindow>(ModuleInstance(), host);
   }
@@ -63,6 +59,17 @@ void ShowNow(ImmContext& state, const engine::InputContext& context) {
 }
 
 }  // namespace
+
+const ui::SkinPackage* ContextSkin(ImmContext& state) {
+  const engine::InputContext* context = state.session.Context();
+  if (!context) return nullptr;
+  CandidateWindowHost& host = HostOf(state);
+  if (!host.skinTried) {
+    host.skinTried = true;
+    ui::LoadSkin(*context, &host.skin);
+  }
+  return host.skin.Loaded() ? &host.skin : nullptr;
+}
 
 void ShowCandidateWindow(ImmContext& state) {
   const engine::InputContext* context = state.session.Context();

@@ -3,6 +3,7 @@
 #include "host/entry_barrier.h"
 #include "host/win32/candidate_window_host.h"
 #include "host/win32/module.h"
+#include "host/win32/status_window_host.h"
 #include "host/win32/ui_class.h"
 
 namespace kal::host::win32 {
@@ -29,6 +30,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         if (!reserved) {
           UnregisterUiClass();
           UnregisterCandidateWindowClass();
+          UnregisterStatusWindowClass();
         }
         break;
       default:

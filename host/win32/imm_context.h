@@ -12,6 +12,7 @@
 namespace kal::host::win32 {
 
 struct CandidateWindowHost;  // host/win32/candidate_window_host.cpp
+struct StatusWindowHost;     // host/win32/status_window_host.cpp
 
 // Bits of ImmContext::windowState.
 namespace window_state {
@@ -39,6 +40,8 @@ struct ImmContext {
   SIZE caretBox{};
   // The candidate window with its skin, made on first use.
   std::shared_ptr<CandidateWindowHost> candidateWindow;
+  // The status bar, made with the UI window.
+  std::shared_ptr<StatusWindowHost> statusWindow;
 };
 
 // A new state whose engine context could be created; null otherwise (the context stays inert).
