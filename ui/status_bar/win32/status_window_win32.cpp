@@ -242,10 +242,23 @@ LRESULT StatusWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
-    case WM_SETCURSOR:
+    case WM_SETCURSOR: {
       SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+      const bool captured = GetCapture() == window_;
       OnMouse(StatusMouseEvent::SetCursor, 0, false);
+      // A disabled window that has lost the capture (a commit ends it) sees a press only as
+      // this message: the press is handed on once the capture is back.
+      const UINT mouse = HIWORD(lParam);
+      if (!captured && (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN)) {
+        POINT client{};
+        GetCursorPos(&client);
+        ScreenToClient(window_, &client);
+        const LPARAM at = MAKELPARAM(client.x, client.y);
+        OnMouse(mouse == WM_LBUTTONDOWN ? StatusMouseEvent::LeftDown : StatusMouseEvent::RightDown,
+                at, mouse == WM_LBUTTONDOWN);
+      }
       return TRUE;
+    }
     case WM_MOUSEMOVE:
       OnMouse(StatusMouseEvent::Move, lParam, (wParam & MK_LBUTTON) != 0);
       return 0;

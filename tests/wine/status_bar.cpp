@@ -1,0 +1,225 @@
+// The status bar over an EDIT of this program: selecting the module and opening the status
+// window shows a QXKLSKIN_STATUS window with the styles that keep it from taking the focus, the
+// size of the skin's "bar.png", inside the work area, at the place saved in the settings. Clicks
+// (xdotool, after READY) on the full/half button, on it again, then on the Chinese/English
+// button switch the modes, so that "1", "1" and "wq " typed after them commit "１1wq " and the
+// Chinese/English button changes its image. The screenshots are left as artifacts.
+//   status_bar MODULE.ime SCREENSHOT.bmp CLICK-FILE
+#include <windows.h>
+// windows.h first: imm.h and shellapi.h rely on its types.
+#include <imm.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "settings/settings_container.h"
+#include "tests/wine/check.h"
+#include "tests/wine/desktop_support.h"
+#include "tests/wine/ime_test_support.h"
+#include "ui/skin.h"
+#include "ui/status_bar/status_bar.h"
+#include "ui/status_bar/win32/status_window_win32.h"
+
+namespace kal::wine_test {
+namespace {
+
+HWND g_edit = nullptr;
+
+LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETFOCUS) {
+    SetFocus(g_edit);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::wstring EditText() {
+  wchar_t text[256] = {};
+  GetWindowTextW(g_edit, text, 256);
+  return text;
+}
+
+std::wstring WaitForText(const std::wstring& expected, DWORD milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  while (EditText() != expected && GetTickCount64() < end) PumpMessages(50);
+  PumpMessages(100);
+  return EditText();
+}
+
+struct ThreadWindow {
+  const wchar_t* className;
+  bool visibleOnly = false;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchClass(HWND window, LPARAM data) {
+  auto* want = reinterpret_cast<ThreadWindow*>(data);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (std::wstring(name) == want->className && (!want->visibleOnly || IsWindowVisible(window))) {
+    want->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A window of this thread with that class (hidden ones too unless `visibleOnly`), waited for
+// while the messages are pumped.
+HWND WaitForOwnWindow(const wchar_t* className, bool visibleOnly, DWORD milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  ThreadWindow want{className, visibleOnly};
+  do {
+    EnumThreadWindows(GetCurrentThreadId(), MatchClass, reinterpret_cast<LPARAM>(&want));
+    if (!want.found) PumpMessages(50);
+  } while (!want.found && GetTickCount64() < end);
+  return want.found;
+}
+
+bool ReadModuleSkin(const std::wstring& module, ui::SkinPackage* skin) {
+  HMODULE file = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!file) return false;
+  bool ok = false;
+  if (HRSRC resource = FindResourceW(file, MAKEINTRESOURCEW(1), L"COL")) {
+    HGLOBAL loaded = LoadResource(file, resource);
+    const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+    const DWORD size = SizeofResource(file, resource);
+    ok = data &&
+         ui::ReadSkinPackage({data, size}, ui::kBuiltInSkinPath, skin).status == ui::kSkinLoaded;
+  }
+  FreeLibrary(file);
+  return ok;
+}
+
+// The screen under an item, to tell its images apart.
+std::vector<BYTE> ItemPixels(const RECT& bar, const ui::WindowItem& item) {
+  RECT r{bar.left + item.x, bar.top + item.y, bar.left + item.x + item.width,
+         bar.top + item.y + item.height};
+  return CaptureScreen(r).pixels;
+}
+
+std::optional<ui::SkinPoint> SavedPosition() {
+  const std::optional<std::vector<uint8_t>> config =
+      platform::ReadFileBytes(std::filesystem::path(std::wstring(kDataFolder) + L"config.ksc"));
+  if (!config) return std::nullopt;
+  std::vector<uint8_t> bytes = *config;
+  const std::optional<settings::Settings> bound = settings::BindSettings(bytes);
+  if (!bound) return std::nullopt;
+  return ui::ReadStatusPosition(bound->Skin());
+}
+
+}  // namespace
+}  // namespace kal::wine_test
+
+int main() {
+  using namespace kal::wine_test;
+  namespace ui = kal::ui;
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argc < 4) {
+    std::printf("usage: status_bar MODULE.ime SCREENSHOT.bmp CLICK-FILE\n");
+    return 2;
+  }
+  const std::wstring module = WindowsPath(argv[1]);
+  const std::wstring screenshot = WindowsPath(argv[2]);
+  const std::wstring clickFile = WindowsPath(argv[3]);
+  LocalFree(argv);
+
+  ui::SkinPackage skin;
+  KAL_CHECK(ReadModuleSkin(module, &skin));
+  const HKL layout = ImeLayout();
+  ActivateKeyboardLayout(layout, 0);
+  if (!KAL_CHECK(GetKeyboardLayout(0) == layout)) return Finish();
+
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = MainProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"KalStatusBar";
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  RegisterClassW(&windowClass);
+  HWND main =
+      CreateWindowExW(0, L"KalStatusBar", L"kal-status-bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
+                      20, 420, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+  g_edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
+                           10, 10, 380, 28, main, nullptr, windowClass.hInstance, nullptr);
+  SetForegroundWindow(main);
+  SetFocus(g_edit);
+  PumpMessages(200);
+  // Wine makes the IME's UI window when the open status is set, and never sends
+  // IMN_OPENSTATUSWINDOW as Windows does when a context becomes active: it is sent here.
+  if (HIMC imc = ImmGetContext(g_edit)) {
+    ImmSetOpenStatus(imc, FALSE);
+    ImmSetOpenStatus(imc, TRUE);
+    ImmReleaseContext(g_edit, imc);
+  }
+  HWND uiWindow = WaitForOwnWindow(L"KALIDO3UI", false, 2000);
+  if (!KAL_CHECK(uiWindow != nullptr)) return Finish();
+  SendMessageW(uiWindow, WM_IME_NOTIFY, IMN_OPENSTATUSWINDOW, 0);
+  HWND bar = WaitForOwnWindow(ui::win32::kStatusClassName, true, 3000);
+  if (KAL_CHECK(bar != nullptr)) {
+    wchar_t title[64] = {};
+    GetWindowTextW(bar, title, 64);
+    KAL_CHECK(std::wstring(title) == ui::win32::kStatusWindowTitle);
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(bar, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(bar, GWL_EXSTYLE));
+    KAL_CHECK_EQ(style & (WS_POPUP | WS_DISABLED | WS_CHILD), WS_POPUP | WS_DISABLED);
+    const DWORD wantEx = ui::win32::kStatusExStyle | WS_EX_LAYERED;
+    KAL_CHECK_EQ(exStyle & wantEx, wantEx);
+    KAL_CHECK(GetForegroundWindow() == main);
+    KAL_CHECK(GetFocus() == g_edit);
+
+    const ui::StatusWindowLayout items = ui::LayoutStatusWindow({}, skin);
+    RECT rect{};
+    GetWindowRect(bar, &rect);
+    KAL_CHECK_EQ(rect.right - rect.left, items.width);
+    KAL_CHECK_EQ(rect.bottom - rect.top, items.height);
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    KAL_CHECK(rect.left >= area.left && rect.top >= area.top && rect.right <= area.right &&
+              rect.bottom <= area.bottom);
+    // The place the bar took is saved in the settings that every process shares.
+    const std::optional<ui::SkinPoint> saved = SavedPosition();
+    if (KAL_CHECK(saved.has_value())) {
+      KAL_CHECK_EQ(saved->x, static_cast<int>(rect.left));
+      KAL_CHECK_EQ(saved->y, static_cast<int>(rect.top));
+    }
+
+    PumpMessages(200);
+    KAL_CHECK(SaveBmp(CaptureScreen(rect), screenshot));
+    std::printf("screenshot: %s\n", Utf8(screenshot).c_str());
+    const ui::WindowItem& fullHalf = items.items[ui::kStatusFullHalf].item;
+    const ui::WindowItem& chinese = items.items[ui::kStatusChineseEnglish].item;
+    KAL_CHECK(fullHalf.Shown());
+    KAL_CHECK(chinese.Shown());
+    const std::vector<BYTE> chineseBefore = ItemPixels(rect, chinese);
+    if (FILE* out = _wfopen(clickFile.c_str(), L"w")) {
+      std::fprintf(out, "%d %d %d %d\n",
+                   static_cast<int>(rect.left) + fullHalf.x + fullHalf.width / 2,
+                   static_cast<int>(rect.top) + fullHalf.y + fullHalf.height / 2,
+                   static_cast<int>(rect.left) + chinese.x + chinese.width / 2,
+                   static_cast<int>(rect.top) + chinese.y + chinese.height / 2);
+      std::fclose(out);
+    }
+    std::printf("READY\n");
+    std::fflush(stdout);
+    // The xdotool clicks and keys take about three seconds. Under Wine 8 the later ones are
+    // lost when the EDIT is read while they arrive, so they are awaited first.
+    PumpMessages(5000);
+    const std::wstring want = L"\uFF111wq ";  // １1wq
+    const std::wstring typed = WaitForText(want, 15000);
+    if (!KAL_CHECK(typed == want)) std::printf("  the edit holds '%s'\n", Utf8(typed).c_str());
+    // The Chinese/English button shows the English image now.
+    PumpMessages(300);
+    KAL_CHECK(ItemPixels(rect, chinese) != chineseBefore);
+    std::wstring after = screenshot;
+    after.insert(after.size() - 4, L"_english");
+    SaveBmp(CaptureScreen(rect), after);
+    KAL_CHECK(GetForegroundWindow() == main);
+  }
+  DestroyWindow(main);
+  return Finish();
+}
