@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/win32/caret_position.h"
+#include "host/win32/dictionary_popup_host.h"
 #include "host/win32/imc_lock.h"
 #include "host/win32/module.h"
 #include "host/win32/notice_delivery.h"
@@ -26,6 +27,18 @@ struct CandidateWindowHost final : ui::win32::CandidateWindowOwner {
   }
   void Refresh() override { ShowCandidateWindow(state); }
   void StoreFixedPosition(ui::SkinPoint position) override { g_fixedPosition = position; }
+  void Dictionary(ui::DictionaryRequest request, int slot) override {
+    if (request == ui::DictionaryRequest::StartCloseTimer) {
+      StartDictionaryCloseTimer(state);
+    } else if (request != ui::DictionaryRequest::None && window && slot >= 1 &&
+               slot <= ui::kCandidateSlots) {
+      RECT r{};
+      GetWindowRect(window->Handle(), &r);
+      const ui::WindowItem& word = window->Layout().slots[slot - 1].word;
+      ShowDictionaryPopup(state, slot, {r.left, r.top, r.right, r.bottom}, {word.x, word.y});
+    }
+  }
+  bool DictionaryOpen() const override { return DictionaryPopupOpen(state); }
 
   ImmContext& state;
   ui::SkinPackage skin;

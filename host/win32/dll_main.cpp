@@ -2,6 +2,7 @@
 
 #include "host/entry_barrier.h"
 #include "host/win32/candidate_window_host.h"
+#include "host/win32/dictionary_popup_host.h"
 #include "host/win32/module.h"
 #include "host/win32/status_window_host.h"
 #include "host/win32/ui_class.h"
@@ -31,6 +32,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
           UnregisterUiClass();
           UnregisterCandidateWindowClass();
           UnregisterStatusWindowClass();
+          UnregisterDictionaryPopupClass();
         }
         break;
       default:

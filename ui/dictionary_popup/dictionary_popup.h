@@ -92,6 +92,8 @@ SkinRect PopupChildRect(SkinPoint size);
 // method's GUID string and the word, with every quote character taken out of the word and no
 // switch left in it (a "/" or "-" that would begin an argument, and line breaks, are dropped).
 std::u16string DictionaryLinkArguments(std::u16string_view guid, std::u16string_view word);
+// The command after "/n %s": "/dict '%s'" with the safe word.
+std::u16string DictionaryLinkCommand(std::u16string_view word);
 // The word as it may stand inside the link's quotes.
 std::u16string SafeLinkWord(std::u16string_view word);
 

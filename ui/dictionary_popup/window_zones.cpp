@@ -53,13 +53,12 @@ std::u16string SafeLinkWord(std::u16string_view word) {
   return out;
 }
 
+std::u16string DictionaryLinkCommand(std::u16string_view word) {
+  return u"/dict '" + SafeLinkWord(word) + u"'";
+}
+
 std::u16string DictionaryLinkArguments(std::u16string_view guid, std::u16string_view word) {
-  std::u16string out = u"/n ";
-  out += guid;
-  out += u" /dict '";
-  out += SafeLinkWord(word);
-  out += u"'";
-  return out;
+  return u"/n " + std::u16string(guid) + u" " + DictionaryLinkCommand(word);
 }
 
 }  // namespace kal::ui

@@ -1,20 +1,10 @@
 // Where the bar goes: a corner or edge of the primary work area until it has been placed, then
 // the saved position; always inside the work area, and the result is what gets saved.
-#include <algorithm>
-
 #include "ui/status_bar/status_bar.h"
 
 namespace kal::ui {
 
 bool StatusPositionSaved(SkinPoint saved) { return saved.x >= 0 && saved.y >= 0; }
-
-SkinPoint KeepInsideArea(SkinPoint p, int width, int height, const SkinRect& area) {
-  p.x = std::max(p.x, area.left);
-  p.y = std::max(p.y, area.top);
-  if (p.x + width > area.right) p.x = area.right - width;
-  if (p.y + height > area.bottom) p.y = area.bottom - height;
-  return p;
-}
 
 SkinPoint PlaceStatusWindow(const StatusPlacementInput& in) {
   const int w = in.width;

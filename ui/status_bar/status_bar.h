@@ -105,8 +105,6 @@ bool StatusPositionSaved(SkinPoint saved);  // both coordinates >= 0
 // The bar's position: the default corner when not placed, else the saved one; kept inside the
 // work area (raised to left and top, then moved so that the right and bottom edges fit).
 SkinPoint PlaceStatusWindow(const StatusPlacementInput& input);
-// A point kept so that a w x h window at it stays inside the area (drags).
-SkinPoint KeepInsideArea(SkinPoint point, int width, int height, const SkinRect& area);
 
 // The saved position in the skin settings ((-1, -1) when unbound).
 SkinPoint ReadStatusPosition(const settings::SkinGroup& skin);
