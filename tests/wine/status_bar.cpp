@@ -21,79 +21,13 @@
 #include "tests/wine/check.h"
 #include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
+#include "tests/wine/window_test_support.h"
 #include "ui/skin.h"
 #include "ui/status_bar/status_bar.h"
 #include "ui/status_bar/win32/status_window_win32.h"
 
 namespace kal::wine_test {
 namespace {
-
-HWND g_edit = nullptr;
-
-LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETFOCUS) {
-    SetFocus(g_edit);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-std::wstring EditText() {
-  wchar_t text[256] = {};
-  GetWindowTextW(g_edit, text, 256);
-  return text;
-}
-
-std::wstring WaitForText(const std::wstring& expected, DWORD milliseconds) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  while (EditText() != expected && GetTickCount64() < end) PumpMessages(50);
-  PumpMessages(100);
-  return EditText();
-}
-
-struct ThreadWindow {
-  const wchar_t* className;
-  bool visibleOnly = false;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchClass(HWND window, LPARAM data) {
-  auto* want = reinterpret_cast<ThreadWindow*>(data);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (std::wstring(name) == want->className && (!want->visibleOnly || IsWindowVisible(window))) {
-    want->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A window of this thread with that class (hidden ones too unless `visibleOnly`), waited for
-// while the messages are pumped.
-HWND WaitForOwnWindow(const wchar_t* className, bool visibleOnly, DWORD milliseconds) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  ThreadWindow want{className, visibleOnly};
-  do {
-    EnumThreadWindows(GetCurrentThreadId(), MatchClass, reinterpret_cast<LPARAM>(&want));
-    if (!want.found) PumpMessages(50);
-  } while (!want.found && GetTickCount64() < end);
-  return want.found;
-}
-
-bool ReadModuleSkin(const std::wstring& module, ui::SkinPackage* skin) {
-  HMODULE file = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!file) return false;
-  bool ok = false;
-  if (HRSRC resource = FindResourceW(file, MAKEINTRESOURCEW(1), L"COL")) {
-    HGLOBAL loaded = LoadResource(file, resource);
-    const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
-    const DWORD size = SizeofResource(file, resource);
-    ok = data &&
-         ui::ReadSkinPackage({data, size}, ui::kBuiltInSkinPath, skin).status == ui::kSkinLoaded;
-  }
-  FreeLibrary(file);
-  return ok;
-}
 
 // The screen under an item, to tell its images apart.
 std::vector<BYTE> ItemPixels(const RECT& bar, const ui::WindowItem& item) {
@@ -131,31 +65,8 @@ int main() {
 
   ui::SkinPackage skin;
   KAL_CHECK(ReadModuleSkin(module, &skin));
-  const HKL layout = ImeLayout();
-  ActivateKeyboardLayout(layout, 0);
-  if (!KAL_CHECK(GetKeyboardLayout(0) == layout)) return Finish();
-
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = MainProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"KalStatusBar";
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  RegisterClassW(&windowClass);
-  HWND main =
-      CreateWindowExW(0, L"KalStatusBar", L"kal-status-bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
-                      20, 420, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
-  g_edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
-                           10, 10, 380, 28, main, nullptr, windowClass.hInstance, nullptr);
-  SetForegroundWindow(main);
-  SetFocus(g_edit);
-  PumpMessages(200);
-  // Wine makes the IME's UI window when the open status is set, and never sends
-  // IMN_OPENSTATUSWINDOW as Windows does when a context becomes active: it is sent here.
-  if (HIMC imc = ImmGetContext(g_edit)) {
-    ImmSetOpenStatus(imc, FALSE);
-    ImmSetOpenStatus(imc, TRUE);
-    ImmReleaseContext(g_edit, imc);
-  }
+  HWND main = OpenEditWindow(L"kal-status-bar");
+  if (!KAL_CHECK(main != nullptr)) return Finish();
   HWND uiWindow = WaitForOwnWindow(L"KALIDO3UI", false, 2000);
   if (!KAL_CHECK(uiWindow != nullptr)) return Finish();
   SendMessageW(uiWindow, WM_IME_NOTIFY, IMN_OPENSTATUSWINDOW, 0);
