@@ -93,6 +93,8 @@ void ShowCandidateWindow(ImmContext& state) {
     ImcLock imc(state.imc);
     if (imc) ReadCaretPosition(state, *imc);
   }
+  // Association shows no dictionary: the popup goes when it begins.
+  if (context->modes & engine::kModeAssociation) DestroyDictionaryPopup(state);
   if (!(state.windowState & window_state::kCaretPositionKnown)) {
     if (context->modes & engine::kModeAssociation) DestroyCandidateWindow(state);
     return;

@@ -30,7 +30,10 @@ struct StatusWindowHost final : ui::win32::StatusWindowOwner {
       ui::WriteStatusPosition(engine::SettingsOf(*context).WriteSkin(), position);
     }
   }
+  // WM_USER + 100 (a skin change): laid out again unless the context is disabled.
   void Refresh() override {
+    const engine::InputContext* context = state.session.Context();
+    if (!context || (context->modes & engine::kModeDisabled)) return;
     if (window && window->Visible()) ShowStatusWindow(state);
   }
 

@@ -6,7 +6,8 @@
 // Chinese/English button changes its image. The screenshots are left as artifacts.
 //   status_bar MODULE.ime SCREENSHOT.bmp CLICK-FILE
 #include <windows.h>
-// windows.h first: imm.h and shellapi.h rely on its types.
+// windows.h first: commctrl.h, imm.h and shellapi.h rely on its types.
+#include <commctrl.h>
 #include <imm.h>
 #include <shellapi.h>
 
@@ -97,6 +98,26 @@ int main() {
     if (KAL_CHECK(saved.has_value())) {
       KAL_CHECK_EQ(saved->x, static_cast<int>(rect.left));
       KAL_CHECK_EQ(saved->y, static_cast<int>(rect.top));
+    }
+
+    // The tooltip, owned by the bar, holds the status text as the module builds it.
+    HWND tooltip = nullptr;
+    while ((tooltip = FindWindowExW(nullptr, tooltip, TOOLTIPS_CLASSW, nullptr)) != nullptr) {
+      if (GetWindow(tooltip, GW_OWNER) == bar) break;
+    }
+    if (KAL_CHECK(tooltip != nullptr)) {
+      wchar_t text[256] = {};
+      TTTOOLINFOW tool{};
+      tool.cbSize = sizeof(tool);
+      tool.lpszText = text;
+      KAL_CHECK(SendMessageW(tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)) != 0);
+      // 当前状态：中文，半角，中文标点，简体\r\n输入方案：主码+辅码码表
+      const std::wstring want =
+          L"\u5F53\u524D\u72B6\u6001\uFF1A\u4E2D\u6587\uFF0C\u534A\u89D2\uFF0C\u4E2D\u6587"
+          L"\u6807\u70B9\uFF0C\u7B80\u4F53\r\n\u8F93\u5165\u65B9\u6848\uFF1A\u4E3B\u7801+"
+          L"\u8F85\u7801\u7801\u8868";
+      if (!KAL_CHECK(std::wstring(text) == want))
+        std::printf("  tooltip '%s'\n", Utf8(text).c_str());
     }
 
     PumpMessages(200);
