@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/wubi_like_table.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "store/changes.h"
@@ -35,21 +36,6 @@ struct Generated {
   std::vector<std::u16string> mapKeys;
 };
 
-std::string RandomPhrase(std::mt19937& rng, int chars) {
-  std::u16string text;
-  for (int i = 0; i < chars; ++i) text += char16_t(0x4E00 + rng() % 20902);
-  return platform::Utf16ToUtf8(text);
-}
-
-// Wubi-like: few one-letter codes, most words under four-letter codes; a code has 1..4 phrases.
-std::string RandomCode(std::mt19937& rng) {
-  const uint32_t roll = rng() % 1000;
-  const int length = roll < 2 ? 1 : roll < 40 ? 2 : roll < 200 ? 3 : 4;
-  std::string code;
-  for (int i = 0; i < length; ++i) code += char('a' + rng() % 25);  // wubi uses a..y
-  return code;
-}
-
 std::vector<uint8_t> MakeImage(std::vector<RecordBytes>& records, uint32_t kind,
                                bool (*less)(const RecordBytes&, const RecordBytes&)) {
   std::sort(records.begin(), records.end(), less);
@@ -69,36 +55,19 @@ Generated& Tables(size_t records) {
              ("kal_store_bench_" + std::to_string(::getpid()) + "_" + std::to_string(records));
   fs::create_directories(g.folder);
 
-  std::mt19937 rng{static_cast<uint32_t>(records)};
-  std::vector<RecordBytes> entries;
-  entries.reserve(records);
-  while (entries.size() < records) {
-    const std::string code = RandomCode(rng);
-    const int phrases = 1 + int(rng() % 3);
-    for (int p = 0; p < phrases && entries.size() < records; ++p) {
-      const std::string phrase = RandomPhrase(rng, 1 + int(rng() % 4));
-      auto record = MakeEntryFromParts(
-          uint32_t(1024 + rng() % 15000) | (kCategorySystem << kCategoryShift),
-          Key(reinterpret_cast<const uint8_t*>(code.data()), code.size()),
-          std::span(reinterpret_cast<const uint8_t*>(phrase.data()), phrase.size()));
-      entries.push_back(std::move(*record));
-      if (g.keysByLength[code.size()].size() < 4096) g.keysByLength[code.size()].push_back(code);
-    }
-  }
-  // Duplicates of code and phrase are harmless for searching.
-  const auto image =
-      MakeImage(entries, kKindCodeTable, [](const RecordBytes& a, const RecordBytes& b) {
-        return CompareRecords(a.data(), b.data()) < 0;
-      });
-  platform::WriteFileBytes(g.folder / "main.kmg", image);
+  bench::WubiLikeTable generated = bench::MakeWubiLikeTable(records, uint32_t(records));
+  for (int length = 0; length < 5; ++length)
+    g.keysByLength[length] = generated.keysByLength[length];
+  platform::WriteFileBytes(g.folder / "main.kmg", generated.image);
   g.main = OpenTable(g.folder / "main.kmg");
 
+  std::mt19937 rng{static_cast<uint32_t>(records) + 1};
   // A string map of the same size: CJK text to a letter string.
   std::vector<RecordBytes> mapRecords;
   mapRecords.reserve(records);
   for (size_t i = 0; i < records; ++i) {
-    const std::string key = RandomPhrase(rng, 1 + int(rng() % 3));
-    const std::string value = RandomCode(rng);
+    const std::string key = bench::RandomPhrase(rng, 1 + int(rng() % 3));
+    const std::string value = bench::RandomCode(rng);
     RecordBytes record(4 + 1 + key.size() + 1 + value.size() + 1, 0);
     StoreU32(record.data(), uint32_t(record.size() - 4));
     record[4] = uint8_t(key.size());
@@ -174,7 +143,7 @@ void BM_AddWord(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::u16string code = platform::Utf8ToUtf16(RandomCode(rng));
+    const std::u16string code = platform::Utf8ToUtf16(bench::RandomCode(rng));
     const std::u16string phrase = u"\u3007" + std::u16string(1, char16_t(0x4E00 + n++));
     state.ResumeTiming();
     if (AddEntry(*table, code, phrase) != AddResult::Added) {

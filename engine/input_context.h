@@ -15,6 +15,7 @@
 #include "engine/commit/punctuation.h"
 #include "engine/modes/guide_mode.h"
 #include "engine/modes/modes.h"
+#include "engine/modes/soft_keyboard_layouts.h"
 
 namespace kal::platform {
 class Desktop;
@@ -232,6 +233,8 @@ struct InputContext {
   GuideState guide;
 
   int softKeyboardLayout = 0;  // 0 none, 1..13 (mode bit 5 set while one is active)
+  SoftKeyPair softKeyboardLabels[kSoftKeyPairCount] = {};  // the active layout, for drawing
+  int softKeyboardX = 0, softKeyboardY = 0;                // screen position; both 0: never placed
   uint32_t osVersion = 0;
 
   uint8_t guid[16] = {};

@@ -66,12 +66,18 @@ std::optional<store::RecordBytes> Entry(std::u16string_view code, std::u16string
   return store::MakeEntryFromParts(flags, store::Key(packed + 1, n), text);
 }
 
-Bytes EntryTable(std::vector<store::RecordBytes> records) {
-  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-    return store::CompareRecords(a.data(), b.data()) < 0;
-  });
+bool RecordLess(const store::RecordBytes& a, const store::RecordBytes& b) {
+  return store::CompareRecords(a.data(), b.data()) < 0;
+}
+
+Bytes SortedEntryTable(const std::vector<store::RecordBytes>& records) {
   std::vector<std::span<const uint8_t>> spans(records.begin(), records.end());
   return store::MakeTableImage(store::kKindCodeTable, spans);
+}
+
+Bytes EntryTable(std::vector<store::RecordBytes> records) {
+  std::sort(records.begin(), records.end(), RecordLess);
+  return SortedEntryTable(records);
 }
 
 std::vector<store::RecordBytes> BaseMainRecords() {
@@ -325,6 +331,7 @@ const Fixture& TheFixture() {
     f.location.imeName = u"kalIME";
     f.config = settings::BuildDefaultContainer();
     f.mainRecords = BaseMainRecords();
+    std::sort(f.mainRecords.begin(), f.mainRecords.end(), RecordLess);
     f.tables[kMain] = EntryTable(f.mainRecords);
     f.tables[kTemp] = TempImage(f.root);
     f.tables[kEngl] = EnglishImage();
@@ -384,15 +391,19 @@ uint32_t FuzzedFlags(FuzzedDataProvider& in) {
 
 // The main table from the sound records plus fuzzed ones, in table order.
 Bytes FuzzedMainTable(FuzzedDataProvider& in, const Fixture& f) {
+  // The base records are kept sorted: each fuzzed one goes in at its place.
   std::vector<store::RecordBytes> records = f.mainRecords;
   const size_t extra = in.ConsumeIntegralInRange<size_t>(0, 24);
   for (size_t i = 0; i < extra; ++i) {
     const Bytes code = FuzzedCode(in);
     const Bytes phrase = FuzzedPhrase(in);
     const uint32_t flags = FuzzedFlags(in);
-    if (auto r = store::MakeEntryFromParts(flags, code, phrase)) records.push_back(std::move(*r));
+    if (auto r = store::MakeEntryFromParts(flags, code, phrase)) {
+      records.insert(std::upper_bound(records.begin(), records.end(), *r, RecordLess),
+                     std::move(*r));
+    }
   }
-  return EntryTable(std::move(records));
+  return SortedEntryTable(records);
 }
 
 // A table frame filled from raw input: header, a few prefix values, then offsets and records.

@@ -27,8 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // change.
   const std::u16string first = kal::settings::WriteSettingsText(*settings, service);
   kal::settings::ReadSettingsText(*settings, service, first);
+  const std::vector<uint8_t> afterFirst = container;
   const std::u16string second = kal::settings::WriteSettingsText(*settings, service);
   kal::settings::ReadSettingsText(*settings, service, second);
+  // Reading the second text back changed nothing: the groups are those the second text was
+  // written from, so a third write would give that text again. Only otherwise is it made.
+  if (container == afterFirst) return 0;
   const std::vector<uint8_t> afterSecond = container;
   const std::u16string third = kal::settings::WriteSettingsText(*settings, service);
   kal::settings::ReadSettingsText(*settings, service, third);

@@ -1,16 +1,23 @@
 // Any bytes as a code-table text: decoded, cut into lines and parsed on both read paths, built
-// into a main table, batch-added into a small mapped table, exported, and read as a word list and
-// as dictionary sources. Nothing may read or write out of bounds, and what the builders hand
-// back must be a sound table (sorted index, prefix table equal to a fresh rebuild).
+// into a main table, batch-added into a small table, exported, and read as a word list and as
+// dictionary sources. Nothing may read or write out of bounds, and what the builders hand back
+// must be a sound table (sorted index, prefix table equal to a fresh rebuild).
+//
+// Everything happens on memory images: the small table is a private copy with a free gap in
+// front of its records (one that cannot grow, so a batch too large for the gap takes the failed
+// growth path). One input in 32 maps it from a file instead, for the growth and the transplant.
 //
 // The first input byte picks the variant: target category, free gap of the small table, and
-// whether the built table is transplanted into it.
+// whether the small table is mapped (then the built table is transplanted into it). The second
+// picks the stage: the parse alone, build and batch add, or word list and dictionary sources.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,25 +53,69 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-// The prefix table by its definition: every range searched over the whole table.
+// The prefix table by its definition: every value a rebuild sets is the number of codes that
+// sort below one key (see the store's prefix-table adjustment), counted here by walking the
+// sorted table once along those keys in order, without a binary search.
+struct SlotKey {
+  size_t slot;
+  std::string key;
+};
+
+const std::vector<SlotKey>& SlotKeys() {
+  static const std::vector<SlotKey> keys = [] {
+    std::vector<SlotKey> all;
+    for (const char first : store::kIndexAlphabet) {
+      const uint8_t c1 = uint8_t(first);
+      std::vector<size_t> columns = {0, 1};
+      for (const char second : store::kIndexAlphabet) {
+        columns.push_back(uint8_t(second));
+        columns.push_back(uint8_t(second) + 1);
+      }
+      for (const size_t x : columns) {
+        std::string key;
+        if (x == 0) {
+          key = {char(c1 - 1), char(0xF0)};
+        } else if (x == 1) {
+          key = {char(c1), char(0xF0)};
+        } else {
+          key = {char(c1), char(x - 1), char(0xF0)};
+        }
+        all.push_back({c1 * size_t{128} + x, key});
+      }
+    }
+    std::sort(all.begin(), all.end(), [](const SlotKey& a, const SlotKey& b) {
+      return std::string_view(a.key) < std::string_view(b.key);  // unsigned bytes, as CompareKeys
+    });
+    return all;
+  }();
+  return keys;
+}
+
 std::vector<uint32_t> ReferencePrefixTable(const store::CodeTable& table) {
   std::vector<uint32_t> values(store::kPrefixTableEntries, 0);
-  for (const char c1 : store::kIndexAlphabet) {
-    const uint8_t one[1] = {uint8_t(c1)};
-    const store::Range whole = store::FindPrefixRange(table, one, 1);
-    values[uint8_t(c1) * 128] = whole.first;
-    values[uint8_t(c1) * 128 + 1] = whole.end;
-    for (const char c2 : store::kIndexAlphabet) {
-      const uint8_t two[2] = {uint8_t(c1), uint8_t(c2)};
-      const store::Range pair = store::FindPrefixRange(table, two, 2);
-      values[uint8_t(c1) * 128 + uint8_t(c2)] = pair.first;
-      values[uint8_t(c1) * 128 + uint8_t(c2) + 1] = pair.end;
+  const uint32_t count = store::EntryCount(table);
+  // Record by record: the keys up to the first one above the record's code have the record's
+  // index as their count.
+  const std::vector<SlotKey>& keys = SlotKeys();
+  auto next = keys.begin();
+  uint32_t end = count;
+  for (uint32_t i = 0; i < count && next != keys.end(); ++i) {
+    const auto entry = store::EntryAt(table, i);
+    if (!entry) {  // sorts after every key
+      end = i;
+      break;
     }
+    const std::string_view code(reinterpret_cast<const char*>(entry->code.data()),
+                                entry->code.size());
+    const auto above = std::upper_bound(
+        next, keys.end(), code, [](std::string_view c, const SlotKey& k) { return c < k.key; });
+    for (; next != above; ++next) values[next->slot] = i;
   }
+  for (; next != keys.end(); ++next) values[next->slot] = end;
   return values;
 }
 
-bool g_checkReference = false;  // the slow definition check, for some inputs only
+bool g_checkReference = false;  // the definition check, for some inputs only
 
 // The table must be sorted and its prefix table must equal a rebuild (for kind 1).
 void CheckSound(const store::CodeTable& table, store::Comparator comparator) {
@@ -83,10 +134,16 @@ void CheckSound(const store::CodeTable& table, store::Comparator comparator) {
   if (g_checkReference) Check(fresh == ReferencePrefixTable(table));
 }
 
+// The folder of the mapped variant, made on first use and removed when the process ends.
 const platform::Path& WorkFolder() {
   static const platform::Path folder = [] {
     std::string pattern = "/tmp/kal-fuzz-tabletools-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
+    static const std::string made = pattern;
+    atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
     return platform::Path(pattern);
   }();
   return folder;
@@ -183,11 +240,22 @@ void BuildAndAdd(uint8_t variant, const std::u16string& text) {
     ExportBoth(*builtTable);
   }
 
-  const platform::Path path = WorkFolder() / "main.kmg";
-  const size_t gap = (variant & 1) ? 0 : 200 + (variant >> 4) * 64;
-  Check(platform::WriteFileBytes(path, SmallMainImage(gap)));
-  auto main = store::OpenTable(path);
-  Check(main && main->IsMapped());
+  const bool mapped = (variant & 0x1F) == 0x11;
+  // The private copy gets room for whatever the text holds (eight bytes of record and offset per
+  // unit of text) unless the variant asks for a small gap.
+  const size_t gap = (variant & 1)      ? 0
+                     : (variant & 0x20) ? 200 + (variant >> 6) * 64
+                                        : text.size() * 8 + 4096;
+  std::unique_ptr<store::CodeTable> main;
+  if (mapped) {
+    const platform::Path path = WorkFolder() / "main.kmg";
+    Check(platform::WriteFileBytes(path, SmallMainImage(gap)));
+    main = store::OpenTable(path);
+    Check(main && main->IsMapped());
+  } else {
+    main = store::OpenTableFromBytes(SmallMainImage(gap));
+    Check(main != nullptr);
+  }
   static const WordRules rules = FuzzRules();
   static const auto danzi = FuzzDanzi();
   BatchAddOptions options;
@@ -196,10 +264,12 @@ void BuildAndAdd(uint8_t variant, const std::u16string& text) {
   options.rules = &rules;
   options.danzi = danzi.get();
   const BatchAddResult result = BatchAdd(*main, text, options);
-  Check(result.status == BatchAddStatus::Done || result.status == BatchAddStatus::NoText);
+  // Only a private copy may fail to grow (it cannot); it is then left empty.
+  Check(result.status == BatchAddStatus::Done || result.status == BatchAddStatus::NoText ||
+        (result.status == BatchAddStatus::GrowFailed && !mapped && main->IsEmpty()));
   CheckSound(*main, store::CompareEntries);
   ExportBoth(*main);
-  if (builtTable && (variant & 0x10)) {
+  if (builtTable && mapped) {
     Check(TransplantTable(*main, *builtTable) == TransplantResult::Done);
     CheckSound(*main, store::CompareEntries);
     Check(store::EntryCount(*main) == report.written);
@@ -241,12 +311,24 @@ void WordListAndSources(const std::u16string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > 16384) return 0;
+  if (size < 2 || size > 16384) return 0;
   const uint8_t variant = data[0];
+  // One stage per input, picked by the second byte: the stages share nothing, and running all
+  // of them for every input cost the time of all of them for what one of them finds.
+  const uint8_t stage = data[1] & 3;
   g_checkReference = (variant & 0xE0) == 0xE0;
-  const std::u16string text = DecodeTableText(std::span(data + 1, size - 1));
-  ParseLines(text);
-  BuildAndAdd(variant, text);
-  WordListAndSources(text);
+  const std::u16string text = DecodeTableText(std::span(data + 2, size - 2));
+  switch (stage) {
+    case 0:
+      ParseLines(text);
+      break;
+    case 1:
+    case 2:
+      BuildAndAdd(variant, text);
+      break;
+    default:
+      WordListAndSources(text);
+      break;
+  }
   return 0;
 }

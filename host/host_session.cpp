@@ -33,6 +33,8 @@ using engine::SearchOutcome;
 
 // The pending action of the erase marker: put the replacement text.
 constexpr uint32_t kMarkerAction = 0x100;
+// "清除输入": still switches the soft keyboard off while a layout types its characters.
+constexpr uint32_t kClearInputAction = 0x4;
 
 // The last key-down scan code (with 0x100 for the extended flag) and its time, for modifier
 // taps. One for the process, shared by all its input contexts: a key pressed in one context
@@ -646,9 +648,8 @@ bool HostSession::DecideTaken() {
   if (action & settings::kAlwaysTakenActions) return true;
   if (c.modes & engine::kModeSoftKeyboard) {
     if (action & settings::kActionClearInput) return true;
-    // Layouts other than the PC layout type their own characters; until the soft keyboard
-    // provides them such keys pass through.
-    if (c.softKeyboardLayout != 0) return false;
+    // A key without a character on the layout belongs to the application.
+    if (SoftKeyboardTypesOwnCharacters()) return SoftKeyboardCharacter() != 0;
   }
   if (c.modes & (engine::kModeDisabled | engine::kModeClosed)) return false;
   if (c.modes & engine::kModeEnglishAny) return engine::TakesKeyInEnglish(c);
@@ -728,6 +729,11 @@ void HostSession::PerformKeyInternal(const KeyEvent& event) {
   c.processingKey = true;
   if (markerDown_) {
     CommitReplacement();
+  } else if (SoftKeyboardTypesOwnCharacters() && !(c.pending.actionLow & kClearInputAction) &&
+             (KeyTypesCharacter() || SoftKeyboardCharacter() != 0)) {
+    // A key that types no character still runs its action below (a plain key or a modifier
+    // tap bound to "软键盘切换" or "输入法打开/关闭" would otherwise be taken and lost).
+    CommitSoftKeyboardCharacter();
   } else if (!KeyTypesCharacter()) {
     const engine::ActionResult result = engine::RunKeyAction(c);
     if (result.handled && event.virtualKey == vk::kCapsLock) InjectCapsLockRestore();

@@ -189,6 +189,12 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   char16_t KeyCharacter() const;
   void InjectCapsLockRestore();
 
+  // The soft keyboard's layouts other than the PC layout type their own characters
+  // (host_session_soft_keyboard.cpp).
+  bool SoftKeyboardTypesOwnCharacters() const;
+  char16_t SoftKeyboardCharacter() const;
+  void CommitSoftKeyboardCharacter();
+
   engine::InputContextPtr context_;
   platform::Desktop* desktop_ = nullptr;
   bool systemImeHotKeys_ = false;

@@ -1,6 +1,7 @@
 // In-place changes of code tables. Every change that moves records, offsets, the count or the
-// prefix table holds the table's cross-process writer lock (TableWriteLock; callers may hold it
-// around a longer sequence, it nests). Single flag words are written in place without the lock.
+// prefix table is a TableChange: it holds the table's cross-process writer lock and keeps the
+// change counter odd meanwhile (callers may hold either around a longer sequence, both nest).
+// Single flag words are written in place without the lock.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,12 @@ void RebuildPrefixTable(CodeTable& table, Comparator comparator = CompareKeys);
 // The prefix table RebuildPrefixTable would write, without writing it.
 std::vector<uint32_t> ComputePrefixTable(const CodeTable& table,
                                          Comparator comparator = CompareKeys);
+// True when row c1 of the stored prefix table holds what a rebuild (CompareKeys) would write.
+bool PrefixRowMatches(const CodeTable& table, uint8_t c1);
+// After one record with this code went into a sorted table: the prefix table a rebuild would
+// write, from the one that was right before (every value below which the code sorts grows by
+// one). The writer checks first (PrefixRowMatches) that the stored table was right.
+void AdjustPrefixTableForInsert(CodeTable& table, Key code);
 
 // Sorts the offset table by code (comparator), then phrase (CompareKeys). Records outside the
 // view sort last.

@@ -1,7 +1,7 @@
 // One code-table file opened for in-place use: a shared read/write mapping of the whole file, or
 // a private in-memory copy when the file cannot be mapped. Every process maps the same files and
 // sees the others' writes; a process whose file was grown by another one keeps its shorter view
-// until RefreshTable.
+// until RefreshTable, or until a consistent read (store/consistent_read.h) catches up with it.
 #pragma once
 
 #include <cstddef>
@@ -30,9 +30,22 @@ struct CodeTable {
   size_t size = 0;            // bytes readable through view
   TableFrame frame = TableFrame::CodeTable;
 
+  // Views replaced by a remap stay mapped: candidates and entries handed out before still point
+  // into them. Only the newest few are kept (kKeptViews); CloseTable releases them all.
+  std::vector<platform::MappedFile> retired;
+  // The change counter (header word at 136) when this view last caught up with the file;
+  // nothing right after a mapping, whose counter could be newer than the size it mapped.
+  std::optional<uint32_t> seenChanges;
+  // An odd counter that stayed odd longer than a reader waits (its writer died in the change):
+  // readers do not wait for it again.
+  std::optional<uint32_t> abandonedChange;
+
   // Writers of one file serialise on this (made on first use, so readers never create it).
   std::unique_ptr<platform::CrossProcessLock> writerLock;
-  int lockDepth = 0;  // TableWriteLock nests inside one table object
+  int lockDepth = 0;    // TableWriteLock nests inside one table object
+  int changeDepth = 0;  // TableChange nests too
+  uint32_t ticket = 0;  // our place in the writers' queue while the outermost lock is held
+  bool queued = false;
 
   bool IsMapped() const { return file.IsOpen(); }
   bool IsEmpty() const { return view == nullptr || size == 0; }
@@ -60,9 +73,24 @@ size_t GrowTable(CodeTable& table, size_t newSize);
 // false when the reopen failed; the table is then empty.
 bool RefreshTable(CodeTable& table);
 
+// Number of replaced views a table keeps mapped. A table grows by a large step at a time (see
+// AppendEntry), so a record pointer would have to outlive two growths between two keys to be
+// lost; more kept views would cost address space in every context of a 32-bit process.
+inline constexpr size_t kKeptViews = 2;
+
+// The cheap check before a search: when the change counter moved since this view last looked,
+// the file size is compared and the table remapped when it grew (the old view is kept, see
+// CodeTable::retired). False when the remap failed; the table is then empty.
+bool CatchUp(CodeTable& table);
+
+// The change counter of the table (header word at 136); 0 when the header is not in view.
+uint32_t ChangeCounter(const CodeTable& table);
+
 // Holds the cross-process writer lock of a table for a scope. Nests: only the outermost holder
 // takes and releases the lock. Private copies and empty tables have no lock. When the lock object
 // cannot be made (no lock file possible) the change goes ahead unserialised, as before locks.
+// Writers take their turns in arrival order (a ticket queue in the header), so that no writer
+// waits behind a neighbour that releases and takes the lock again at once.
 class TableWriteLock {
  public:
   explicit TableWriteLock(CodeTable& table);
@@ -73,6 +101,22 @@ class TableWriteLock {
  private:
   CodeTable& table_;
   bool counted_ = false;
+};
+
+// A change that readers can see (records moved, offsets, count or prefix table rewritten), under
+// the writer lock, which it takes. The change counter is odd from the start of the outermost
+// change to its end, so that a reader that overlapped it retries (store/consistent_read.h).
+// Searches the writer makes for itself need no TableChange, only the lock.
+class TableChange {
+ public:
+  explicit TableChange(CodeTable& table);
+  ~TableChange();
+  TableChange(const TableChange&) = delete;
+  TableChange& operator=(const TableChange&) = delete;
+
+ private:
+  TableWriteLock lock_;
+  CodeTable& table_;
 };
 
 // The tables of one engine instance; absent optional files stay null.

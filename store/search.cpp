@@ -117,6 +117,11 @@ int32_t SearchWindow(const CodeTable& table, const uint8_t* keyField, int64_t lo
   return Search(table, keyField, lo, hi, comparator, ReaderFor(comparator));
 }
 
+const uint8_t* RecordField(const CodeTable& table, uint32_t index, Comparator comparator) {
+  if (index >= EntryCount(table)) return nullptr;
+  return ReaderFor(comparator)(table, index);
+}
+
 Range PrefixWindow(const CodeTable& table, Key code) {
   if (!UsesPrefixTable(table, code)) return WholeTable(table);
   size_t slot = size_t{code[0]} * 128;

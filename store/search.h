@@ -6,8 +6,10 @@
 // the view). Searches in an empty table return an empty range or 0.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/code_table.h"
@@ -15,6 +17,42 @@
 #include "store/table_layout.h"
 
 namespace kal::store {
+
+// ---- Consistent reads ----
+// Readers take no lock. A read (one search and the use of its records) that overlapped a change
+// by another process is repeated: the change counter (header word at 136) is odd during every
+// change and moves on with each one. Before each attempt the view catches up with a file that
+// another process grew (CatchUp), so no record that moved to the new end is out of reach.
+
+// Waits while a change is in progress, catches up, and returns the counter the read starts
+// from. A change that stays open for 2 s is taken for one whose writer died in it: it is not
+// waited for again (the wait is bounded so that such a writer cannot hang every application).
+uint32_t BeginRead(CodeTable& table);
+// True when no change happened since BeginRead returned start.
+bool ReadStillValid(const CodeTable& table, uint32_t start);
+
+// While other processes keep changing the table a read is repeated for at most 2 s (a change
+// storm, never seen at the writers' pace), and then takes what it got.
+using ReadClock = std::chrono::steady_clock;
+bool ReadTimeLeft(ReadClock::time_point start);
+
+// Runs read() until it overlapped no change and returns its last result. read must not keep
+// anything from an attempt that did not count.
+template <typename Read>
+auto ReadConsistently(CodeTable& table, Read&& read) {
+  const auto start = ReadClock::now();
+  for (;;) {
+    const uint32_t counter = BeginRead(table);
+    auto result = read();
+    if (ReadStillValid(table, counter) || !ReadTimeLeft(start)) return result;
+  }
+}
+// Catching up changes only which mapping the table object reads through, never the table's
+// contents: a search handed a const table may do it as well.
+template <typename Read>
+auto ReadConsistently(const CodeTable& table, Read&& read) {
+  return ReadConsistently(const_cast<CodeTable&>(table), std::forward<Read>(read));
+}
 
 struct Range {
   uint32_t first = 0;
@@ -29,6 +67,12 @@ struct Range {
 // view compare greater than every key.
 int32_t SearchWindow(const CodeTable& table, const uint8_t* keyField, int64_t lo, int64_t hi,
                      Comparator comparator = CompareKeys);
+
+// The field of the record at index that comparator reads (from its code's length byte on), or
+// null when the index is not below the usable count or the record is outside the view (such a
+// record sorts after every key, as in SearchWindow).
+const uint8_t* RecordField(const CodeTable& table, uint32_t index,
+                           Comparator comparator = CompareKeys);
 
 // The window the prefix table gives for a key (the whole table unless the table has kind 1 and
 // the key's first byte is below 0x80). Values are cut to the usable count.

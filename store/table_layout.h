@@ -30,6 +30,12 @@ inline constexpr size_t kLettersYnOffset = 62;      // "YN"
 inline constexpr size_t kLettersSnOffset = 64;      // "SN" (absent in string maps)
 inline constexpr size_t kBuilderValueOffset = 132;  // u32: 100 in builder output
 inline constexpr uint32_t kBuilderValue = 100;
+// Bytes 136..155 are reserved and zero in every file the builder or the installer writes, and no
+// reader of the format looks at them. The store keeps its cross-process coordination there, as
+// u32 words that only ever count up (zero in a fresh file is a valid start for each):
+inline constexpr size_t kChangeCounterOffset = 136;  // odd while a writer changes the table
+inline constexpr size_t kWriterTicketOffset = 140;   // next ticket of the writers' queue
+inline constexpr size_t kWriterServingOffset = 144;  // ticket whose turn it is
 inline constexpr size_t kHeaderSize = 156;
 
 // ---- Prefix table (bytes 156..65691) ----

@@ -53,7 +53,7 @@ bool AddTempEntry(CodeTable& temp, std::span<const uint8_t> record, Comparator c
   if (!size || *size > kTempMaxRecordSize) return false;
   record = record.first(*size);
 
-  TableWriteLock lock(temp);
+  TableChange change(temp);
   if (!InView(temp, kOffsetTableOffset, uint64_t{kTempSlotCount} * 4)) return false;
   const uint32_t count = UsedSlots(temp);
   if (count < kTempSlotCount) {
@@ -86,7 +86,7 @@ bool AddTempEntry(CodeTable& temp, std::span<const uint8_t> record, Comparator c
 }
 
 bool RemoveEntryAt(CodeTable& temp, uint32_t index) {
-  TableWriteLock lock(temp);
+  TableChange change(temp);
   const uint32_t count = EntryCount(temp);
   if (index >= count) return false;
   uint8_t* slot = SlotAt(temp, index);
@@ -107,7 +107,7 @@ bool RemoveEntryAt(CodeTable& temp, uint32_t index) {
 }
 
 bool RemoveEntry(CodeTable& temp, uint32_t recordOffset) {
-  TableWriteLock lock(temp);
+  TableChange change(temp);
   const uint32_t count = EntryCount(temp);
   for (uint32_t i = 0; i < count; ++i) {
     if (LoadU32(SlotAt(temp, i)) == recordOffset) return RemoveEntryAt(temp, i);
@@ -116,7 +116,7 @@ bool RemoveEntry(CodeTable& temp, uint32_t recordOffset) {
 }
 
 void ResetTempTable(CodeTable& temp) {
-  TableWriteLock lock(temp);
+  TableChange change(temp);
   if (!InView(temp, 0, kOffsetTableOffset)) return;
   StoreU32(temp.view + kCountOffset, 0);
   StoreU32(temp.view + kRecordAreaStartOffset, static_cast<uint32_t>(temp.size));

@@ -97,6 +97,8 @@ class BatchAdder {
   // small), then sorts the index and rebuilds the prefix table.
   bool WritePending() {
     if (pending_.empty()) return true;
+    // From here on readers see the change (and retry); the lookups before were our own.
+    store::TableChange change(main_);
     size_t pendingBytes = 0;
     for (const auto& r : pending_) pendingBytes += r.size();
     const size_t count = store::HeaderCount(main_);

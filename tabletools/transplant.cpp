@@ -16,7 +16,7 @@ TransplantResult TransplantTable(store::CodeTable& target, const store::CodeTabl
     return TransplantResult::BadSource;
   }
   if (target.IsEmpty() || !target.IsMapped()) return TransplantResult::BadTarget;
-  store::TableWriteLock lock(target);
+  store::TableChange change(target);
   if (target.size < builtSize) {
     if (store::GrowTable(target, builtSize) == 0) return TransplantResult::GrowFailed;
   }

@@ -114,12 +114,16 @@ bool CopyTableOver(store::CodeTable& target, const platform::Path& built) {
       !target.IsMapped()) {
     return false;
   }
-  store::TableWriteLock lock(target);
+  store::TableChange change(target);
   if (target.size < bytes->size() && store::GrowTable(target, bytes->size()) == 0) return false;
-  // Readers take no lock: they see an empty table until the new content is complete.
+  // Readers take no lock: they see an empty table until the new content is complete. The
+  // processes' coordination words (change counter, writers' queue) stay those of the target.
   constexpr size_t kAfterCount = store::kCountOffset + 4;
+  uint8_t shared[store::kHeaderSize - store::kChangeCounterOffset];
+  std::memcpy(shared, target.view + store::kChangeCounterOffset, sizeof shared);
   store::StoreU32(target.view + store::kCountOffset, 0);
   std::memcpy(target.view + kAfterCount, bytes->data() + kAfterCount, bytes->size() - kAfterCount);
+  std::memcpy(target.view + store::kChangeCounterOffset, shared, sizeof shared);
   std::memcpy(target.view, bytes->data(), store::kCountOffset);
   std::memcpy(target.view + store::kCountOffset, bytes->data() + store::kCountOffset, 4);
   return true;

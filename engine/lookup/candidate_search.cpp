@@ -188,24 +188,21 @@ bool AddCandidate(InputContext& context, const Candidate& candidate) {
   return true;
 }
 
-int SearchTable(InputContext& context, const SearchParams& params, const store::CodeTable* table,
-                store::Key key, bool prefix, uint8_t kind) {
-  if (table == nullptr || table->IsEmpty() || key.empty()) return 0;
-  int wildcardAt = -1;
-  for (size_t i = 0; i < key.size(); ++i) {
-    if (key[i] == kWildcardByte) {
-      wildcardAt = static_cast<int>(i);
-      break;
-    }
-  }
+namespace {
+
+// The candidates of one table for key, appended to the list; their number.
+int CollectCandidates(InputContext& context, const SearchParams& params,
+                      const store::CodeTable& table, store::Key key, bool prefix, uint8_t kind,
+                      int wildcardAt) {
+  // Catching up may have left the table empty (a remap that failed).
+  if (table.IsEmpty()) return 0;
   store::Range range;
-  if (wildcardAt == 0) return 0;
   if (wildcardAt > 0) {
-    range = store::FindPrefixRange(*table, key, static_cast<size_t>(wildcardAt));
+    range = store::FindPrefixRange(table, key, static_cast<size_t>(wildcardAt));
   } else if (prefix) {
-    range = store::FindPrefix(*table, key);
+    range = store::FindPrefix(table, key);
   } else {
-    range = store::FindExact(*table, key);
+    range = store::FindExact(table, key);
   }
 
   int h = static_cast<int>(key.size());
@@ -217,22 +214,22 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
 
   int added = 0;
   CandidateList& list = context.candidates;
-  const uint32_t usable = store::EntryCount(*table);
-  const uint8_t* offsets = table->view + store::kOffsetTableOffset;
+  const uint32_t usable = store::EntryCount(table);
+  const uint8_t* offsets = table.view + store::kOffsetTableOffset;
   if (range.end > usable) range.end = usable;
-  if (table->size < store::kOffsetTableOffset + 4) return 0;
+  if (table.size < store::kOffsetTableOffset + 4) return 0;
   for (uint32_t i = range.first; i < range.end; ++i) {
     if (list.count >= 2000) break;  // nothing more can be taken from a table
     if (list.count >= 500) {
       // Only common and pinned entries are still taken: look at the flags word alone first.
       // The offset slots below usable are inside the view; the record's flags are checked.
       const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
-      if (offset > table->size - 4) continue;
-      if (!(store::LoadU32(table->view + offset) & (store::kCommonFlag | store::kPinnedFlag))) {
+      if (offset > table.size - 4) continue;
+      if (!(store::LoadU32(table.view + offset) & (store::kCommonFlag | store::kPinnedFlag))) {
         continue;
       }
     }
-    const auto entry = store::EntryAt(*table, i);
+    const auto entry = store::EntryAt(table, i);
     if (!entry) continue;
     const uint32_t flags = entry->Flags();
     const bool favoured = (flags & (store::kCommonFlag | store::kPinnedFlag)) != 0;
@@ -267,6 +264,28 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
     ++added;
   }
   return added;
+}
+
+}  // namespace
+
+int SearchTable(InputContext& context, const SearchParams& params, const store::CodeTable* table,
+                store::Key key, bool prefix, uint8_t kind) {
+  if (table == nullptr || table->IsEmpty() || key.empty()) return 0;
+  int wildcardAt = -1;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (key[i] == kWildcardByte) {
+      wildcardAt = static_cast<int>(i);
+      break;
+    }
+  }
+  if (wildcardAt == 0) return 0;
+  CandidateList& list = context.candidates;
+  const int before = list.count;
+  // One consistent read of the table: a change by another process during it repeats it.
+  return store::ReadConsistently(*table, [&] {
+    list.count = before;
+    return CollectCandidates(context, params, *table, key, prefix, kind, wildcardAt);
+  });
 }
 
 uint32_t CodeLowerBound(const store::CodeTable& table, store::Key key) {
@@ -316,8 +335,10 @@ bool AnyEntryWithPrefix(const InputContext& context, const SearchParams& params,
   const store::CodeTable* table = MainTable(context);
   if (table == nullptr || table->IsEmpty() || key.empty()) return false;
   // Every code that starts with key sorts at or after key itself: start at its lower bound.
-  return WalkPrefix(*table, params, key, CodeLowerBound(*table, key),
-                    [](const store::CodeEntry&) { return true; });
+  return store::ReadConsistently(*table, [&] {
+    return WalkPrefix(*table, params, key, CodeLowerBound(*table, key),
+                      [](const store::CodeEntry&) { return true; });
+  });
 }
 
 bool AnyEntryWithPrefix(const InputContext& context, store::Key key) {
@@ -335,10 +356,12 @@ bool AnyLongerEntry(const InputContext& context, store::Key key, const uint8_t* 
   longer[key.size()] = 0x01;
   const store::Key probe(longer, key.size() + 1);
   const SearchParams params = CurrentSearchParams(context);
-  return WalkPrefix(*table, params, key, CodeLowerBound(*table, probe),
-                    [&](const store::CodeEntry& entry) {
-                      return entry.record != exceptRecord && entry.code.size() > key.size();
-                    });
+  return store::ReadConsistently(*table, [&] {
+    return WalkPrefix(*table, params, key, CodeLowerBound(*table, probe),
+                      [&](const store::CodeEntry& entry) {
+                        return entry.record != exceptRecord && entry.code.size() > key.size();
+                      });
+  });
 }
 
 }  // namespace kal::engine

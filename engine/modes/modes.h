@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "engine/modes/soft_keyboard_layouts.h"
+
 namespace kal::engine {
 
 struct InputContext;
@@ -71,8 +73,6 @@ bool InTemporaryEnglishCode(const InputContext& context);
 int EnglishWordStart(const InputContext& context);
 // In English or temporary English mode: whether the host takes the pending key.
 bool TakesKeyInEnglish(const InputContext& context);
-
-inline constexpr int kSoftKeyboardLayouts = 13;
 
 // The engine's side of the soft keyboard: which layout is active. The window itself belongs to
 // the user interface, which follows mode bit 5 and the layout number when told WindowsChanged.

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <iterator>
+
 #include "engine/input_context.h"
 #include "engine/modes/modes.h"
 
@@ -12,12 +15,15 @@ int lastLayoutTsf = 1;
 
 void SetSoftKeyboardLayout(InputContext& context, int layout, bool explicitFlag) {
   int& last = context.tsfHost ? lastLayoutTsf : lastLayoutImm;
+  std::fill(std::begin(context.softKeyboardLabels), std::end(context.softKeyboardLabels),
+            SoftKeyPair{});
   if (layout < 0 || (layout == 0 && !explicitFlag)) {
     layout = (context.modes & kModeSoftKeyboard) ? 0 : last;
   }
-  if (layout >= 1 && layout <= kSoftKeyboardLayouts) {
+  if (const SoftKeyboardLayout* keys = FindSoftKeyboardLayout(layout)) {
     context.modes |= kModeSoftKeyboard;
     context.softKeyboardLayout = layout;
+    std::copy(std::begin(keys->keys), std::end(keys->keys), context.softKeyboardLabels);
     last = layout;
   } else {
     context.modes &= ~kModeSoftKeyboard;

@@ -11,13 +11,6 @@
 
 namespace kal::host::win32 {
 
-namespace {
-
-// Where a dragged window was left. Kept for the process until the settings hold it.
-ui::SkinPoint g_fixedPosition;
-
-}  // namespace
-
 struct CandidateWindowHost final : ui::win32::CandidateWindowOwner {
   explicit CandidateWindowHost(ImmContext& owner) : state(owner) {}
 
@@ -26,7 +19,11 @@ struct CandidateWindowHost final : ui::win32::CandidateWindowOwner {
     DeliverNotices(state, state.imc);
   }
   void Refresh() override { ShowCandidateWindow(state); }
-  void StoreFixedPosition(ui::SkinPoint position) override { g_fixedPosition = position; }
+  void StoreFixedPosition(ui::SkinPoint position) override {
+    if (const engine::InputContext* context = state.session.Context()) {
+      ui::StoreFixedPosition(*context, position);
+    }
+  }
   void Dictionary(ui::DictionaryRequest request, int slot) override {
     if (request == ui::DictionaryRequest::StartCloseTimer) {
       StartDictionaryCloseTimer(state);
@@ -53,9 +50,18 @@ CandidateWindowHost& HostOf(ImmContext& state) {
   return *state.candidateWindow;
 }
 
-void ShowNow(ImmContext& state, const engine::InputContext& context) {
+CandidateWindowHost& HostWithSkin(ImmContext& state, const engine::InputContext& context) {
   CandidateWindowHost& host = HostOf(state);
-  if (!ContextSkin(state)) return;
+  if (!host.skinTried) {
+    host.skinTried = true;
+    ui::LoadSkin(context, &host.skin);
+  }
+  return host;
+}
+
+void ShowNow(ImmContext& state, const engine::InputContext& context) {
+  CandidateWindowHost& host = HostWithSkin(state, context);
+  if (!host.skin.Loaded()) return;
   if (!host.window) {
     host.window = std::make_unique<ui::win32::CandidateWindow>(ModuleInstance(), host);
   }
@@ -67,24 +73,11 @@ void ShowNow(ImmContext& state, const engine::InputContext& context) {
   if (state.caretBox.cx > 0 && state.caretBox.cy > 0) {
     facts.caretBox = {state.caretBox.cx, state.caretBox.cy};
   }
-  facts.storedFixed = g_fixedPosition;
+  facts.storedFixed = ui::StoredFixedPosition(context);
   host.window->Show(input, host.skin, custom ? &*custom : nullptr, facts);
 }
 
-}  // namespace
-
-const ui::SkinPackage* ContextSkin(ImmContext& state) {
-  const engine::InputContext* context = state.session.Context();
-  if (!context) return nullptr;
-  CandidateWindowHost& host = HostOf(state);
-  if (!host.skinTried) {
-    host.skinTried = true;
-    ui::LoadSkin(*context, &host.skin);
-  }
-  return host.skin.Loaded() ? &host.skin : nullptr;
-}
-
-void ShowCandidateWindow(ImmContext& state) {
+void ShowFor(ImmContext& state) {
   const engine::InputContext* context = state.session.Context();
   if (!context) return;
   if (!(state.windowState & window_state::kCaretPositionKnown)) {
@@ -108,6 +101,35 @@ void ShowCandidateWindow(ImmContext& state) {
   }
 }
 
+// The windows run inside the application's entry calls: nothing may escape from them.
+template <typename F>
+void Guarded(F f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void LoadCandidateSkin(ImmContext& state) {
+  Guarded([&] {
+    if (const engine::InputContext* context = state.session.Context())
+      HostWithSkin(state, *context);
+  });
+}
+
+const ui::SkinPackage* ContextSkin(ImmContext& state) {
+  const engine::InputContext* context = state.session.Context();
+  if (!context) return nullptr;
+  const CandidateWindowHost& host = HostWithSkin(state, *context);
+  return host.skin.Loaded() ? &host.skin : nullptr;
+}
+
+void ShowCandidateWindow(ImmContext& state) {
+  Guarded([&] { ShowFor(state); });
+}
+
 void RefreshCandidateWindow(ImmContext& state) {
   if (state.candidateWindow && state.candidateWindow->window &&
       state.candidateWindow->window->Visible()) {
@@ -116,7 +138,11 @@ void RefreshCandidateWindow(ImmContext& state) {
 }
 
 void DestroyCandidateWindow(ImmContext& state) {
-  if (state.candidateWindow) state.candidateWindow->window.reset();
+  // Only the window goes: this may run inside the window's own mouse handling (a click that
+  // commits closes the composition), so the object that handles it stays.
+  if (state.candidateWindow && state.candidateWindow->window) {
+    state.candidateWindow->window->Destroy();
+  }
 }
 
 void UnregisterCandidateWindowClass() {

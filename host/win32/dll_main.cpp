@@ -6,6 +6,7 @@
 #include "host/win32/module.h"
 #include "host/win32/status_window_host.h"
 #include "host/win32/ui_class.h"
+#include "ui/soft_keyboard/win32/soft_keyboard_window.h"
 
 namespace kal::host::win32 {
 
@@ -30,6 +31,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         // there is nothing to tidy.
         if (!reserved) {
           UnregisterUiClass();
+          kal::ui::win32::UnregisterSoftKeyboardClass();
           UnregisterCandidateWindowClass();
           UnregisterStatusWindowClass();
           UnregisterDictionaryPopupClass();

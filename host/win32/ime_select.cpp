@@ -5,6 +5,7 @@
 
 #include "engine/context_resources.h"
 #include "host/entry_barrier.h"
+#include "host/win32/candidate_window_host.h"
 #include "host/win32/imc_blocks.h"
 #include "host/win32/imc_lock.h"
 #include "host/win32/imm_context.h"
@@ -51,6 +52,7 @@ bool Select(HIMC imc, INPUTCONTEXT& context) {
   }
   created.release();  // owned through the private block until Deselect takes it back
   NoteHandles(*state, imc, context);
+  LoadCandidateSkin(*state);
 
   HostSession& session = state->session;
   if (engine::Ime(*session.Context())

@@ -6,6 +6,7 @@
 
 #include "host/win32/imc_blocks.h"
 #include "host/win32/imc_lock.h"
+#include "host/win32/soft_keyboard_host.h"
 #include "platform/desktop.h"
 
 namespace kal::host::win32 {
@@ -68,6 +69,9 @@ ImmContext* FindImmContext(HIMC imc) {
   }
   return nullptr;
 }
+
+ImmContext::ImmContext(const SessionSetup& setup) : session(setup) {}
+ImmContext::~ImmContext() = default;
 
 std::unique_ptr<ImmContext> CreateImmContext() {
   SessionSetup setup;

@@ -23,8 +23,13 @@ inline constexpr uint32_t kCompositionClosed = 0x10000000;
 inline constexpr uint32_t kKeyBeingProcessed = 0x80000000;
 }  // namespace window_state
 
+class ImmSoftKeyboard;  // host/win32/soft_keyboard_host.h
+
 struct ImmContext {
-  explicit ImmContext(const SessionSetup& setup) : session(setup) {}
+  explicit ImmContext(const SessionSetup& setup);
+  ~ImmContext();
+  ImmContext(const ImmContext&) = delete;
+  ImmContext& operator=(const ImmContext&) = delete;
 
   HostSession session;
   HIMC imc = nullptr;
@@ -39,6 +44,8 @@ struct ImmContext {
   int caretTop = 0;
   int caretHeight = 0;
   SIZE caretBox{};
+  // The soft keyboard's window, made on first use.
+  std::unique_ptr<ImmSoftKeyboard> softKeyboard;
   // The candidate window with its skin, made on first use.
   std::shared_ptr<CandidateWindowHost> candidateWindow;
   // The status bar, made with the UI window.

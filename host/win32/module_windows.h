@@ -1,6 +1,5 @@
 // The module's own windows as the IMM32 host drives them: candidate window, status window, soft
-// keyboard and dictionary popup. The soft keyboard's calls do nothing yet and stand where it
-// will be shown and destroyed.
+// keyboard and dictionary popup, each in its own host file.
 #pragma once
 
 #include "host/win32/candidate_window_host.h"
@@ -10,7 +9,10 @@
 
 namespace kal::host::win32 {
 
-inline void HideSoftKeyboard(ImmContext&) {}
-inline void DestroySoftKeyboard(ImmContext&) {}
+// The soft keyboard follows the context: shown while a layout is on, destroyed when off
+// (host/win32/soft_keyboard_host.cpp).
+void FollowSoftKeyboard(ImmContext& state);
+void HideSoftKeyboard(ImmContext& state);
+void DestroySoftKeyboard(ImmContext& state);
 
 }  // namespace kal::host::win32

@@ -192,6 +192,7 @@ void DeliverNotices(ImmContext& state, HIMC imc, const DeliveryOptions& options)
       case NoticeKind::WindowsChanged:
         RefreshStatusWindow(state);
         RefreshCandidateWindow(state);
+        FollowSoftKeyboard(state);
         break;
     }
   }

@@ -289,6 +289,29 @@ TEST(CandidateLayoutTest, NoSkinOrBackgroundStaysHidden) {
   EXPECT_TRUE(LayoutCandidateWindow(Input(u"a", {u"甲"}), none, painter).Hidden());
 }
 
+TEST(CandidateLayoutTest, HostileSkinNumbersNeitherOverflowNorEscapeTheImage) {
+  for (int extreme : {INT32_MAX, INT32_MIN}) {
+    Laid t;
+    CandidateLayout& l = t.skin.description.candidate[kMergedHorizontal];
+    for (SkinPoint* p : {&l.nextPage, &l.codeStart, &l.candidateStart}) *p = {extreme, extreme};
+    for (int* v :
+         {&l.indexGap, &l.hintGap, &l.candidateGap, &l.rightMargin, &l.bottomMargin, &l.minWidth,
+          &l.minHeight, &l.borderLeft, &l.borderRight, &l.stretchX1, &l.stretchX2}) {
+      *v = extreme;
+    }
+    t.skin.images.buttons[kNextPageButton][kImageNormal] = SolidImage(8, 8, 1, 2, 3, 255);
+    CandidateWindowInput in = Input(u"wq", std::vector<std::u16string>(10, u"字"));
+    in.state.lastPage = false;
+    const CandidateWindowLayout layout = t.Run(in);
+    EXPECT_LE(layout.width, kMaxWindowSide);
+    EXPECT_LE(layout.height, kMaxWindowSide);
+    if (layout.Hidden()) continue;
+    std::vector<uint8_t> pixels(static_cast<size_t>(layout.width) * layout.height * 4);
+    ComposeCandidateWindow(layout, t.skin, t.painter, {pixels.data(), layout.width, layout.height});
+    HitTest(layout, {layout.width / 2, layout.height / 2});
+  }
+}
+
 TEST(CandidateLayoutTest, HostileValuesStayInRange) {
   Laid t;
   CandidateWindowInput in = Input(u"a", {u"甲"});
@@ -297,7 +320,7 @@ TEST(CandidateLayoutTest, HostileValuesStayInRange) {
   in.state.compositionCursor = -7;
   t.skin.description.candidate[kMergedHorizontal].minWidth = 1 << 30;
   const CandidateWindowLayout l = t.Run(in);
-  EXPECT_LE(l.width, kMaxStretchSide);
+  EXPECT_LE(l.width, kMaxWindowSide);
   EXPECT_EQ(l.selectedSlot, -1);
   EXPECT_EQ(l.code.text, u"|a");
 }

@@ -56,14 +56,15 @@ TEST(AppendEntry, GapCases) {
   const AppendCase cases[] = {
       // Room in the gap: the record goes to its low end, the file keeps its size.
       {"gap", 100, kStart + 100 - 10, 0, kStart + 100 - 10, false},
-      // A gap of 5..14 bytes after the new slot cannot take it: the end of the file.
-      {"end", 8, kStart + 8, 10, 0, true},
-      // Exactly the 4 bytes the new offset needs: the lowest record ("b", 8 bytes) moves to the
-      // end, the new record follows it, and the gap grows by 8.
-      {"4-byte gap", 0, kStart + 8, 18, 8, true},
-      // Less room than the new offset needs (damaged or foreign files): the lowest record moves
-      // as well, instead of the new offset being written over it.
-      {"2-byte gap", -2, kStart - 2 + 8, 18, 8, true},
+      // A gap of 5..14 bytes after the new slot cannot take it: the lowest records move to the
+      // end of the file to make room for many words (here all 16 bytes of them), the new record
+      // follows them.
+      {"short gap", 8, kEnd + 8, 26, 16, true},
+      // Exactly the 4 bytes the new offset needs: the same.
+      {"4-byte gap", 0, kEnd, 26, 16, true},
+      // Less room than the new offset needs (damaged or foreign files): the lowest records move
+      // as well, instead of the new offset being written over them.
+      {"2-byte gap", -2, kEnd - 2, 26, 16, true},
   };
   for (const AppendCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +80,7 @@ TEST(AppendEntry, GapCases) {
     EXPECT_EQ(*OffsetAt(*table, 2), c.fromEnd ? oldEnd + c.expectedNewOffset : c.expectedNewOffset);
     EXPECT_THAT(Entries(*table, {0, 3}),
                 ElementsAre(Pair("b", "1"), Pair("c", "2"), Pair("a", "new")));
-    if (c.expectedGrowth == 18) {
+    if (c.expectedGrowth > 0) {
       EXPECT_EQ(*OffsetAt(*table, 0), oldEnd);  // "b" moved
     }
     // The lowest record in the file now starts at the record-area start.

@@ -58,15 +58,16 @@ TEST(CodeTable, RecordsBeyondAShorterViewAreSkippedUntilRefresh) {
   const auto reader = OpenTable(path);
   ASSERT_TRUE(writer && reader);
   const size_t oldSize = reader->size;
-  // The builder's 4-byte gap: this add grows the file and moves "m" behind the old end.
+  // The builder's 4-byte gap: this add grows the file and moves the lowest records ("m" and
+  // "n", all there are) behind the old end.
   ASSERT_EQ(AddEntry(*writer, u"a", u"new"), AddResult::Added);
   ASSERT_GT(writer->size, oldSize);
   EXPECT_EQ(reader->size, oldSize);
   EXPECT_EQ(HeaderCount(*reader), 3u);  // the shared header already counts it
-  // Both "m" (moved) and "a" now lie past the reader's view: absent, never read.
+  // "m", "n" (moved) and "a" now lie past the reader's view: absent, never read.
   EXPECT_FALSE(EntryAt(*reader, 0));
   EXPECT_FALSE(EntryAt(*reader, 1));
-  EXPECT_TRUE(EntryAt(*reader, 2));
+  EXPECT_FALSE(EntryAt(*reader, 2));
   EXPECT_TRUE(PhrasesWithCode(*reader, FindExact(*reader, K("a")), "a").empty());
   EXPECT_TRUE(PhrasesWithCode(*reader, FindExact(*reader, K("m")), "m").empty());
 

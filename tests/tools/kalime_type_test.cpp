@@ -333,6 +333,13 @@ TEST_F(Kalime, WindowCommandsAndTheCandidateMenuActAsTheModulesWindows) {
   ASSERT_EQ(punctuation.status, 0) << punctuation.err;
   EXPECT_EQ(TextPart(punctuation.Lines().back()), "{\"text\":\",\",\"caret\":1}");
 
+  // A soft-keyboard layout (2, Greek) types its characters; 1 has none there and passes.
+  const Outcome greek = Exec({"type", "--data", data_, "{Command:513:2:1}qM1"});
+  ASSERT_EQ(greek.status, 0) << greek.err;
+  EXPECT_EQ(TextPart(greek.Lines().back()),
+            "{\"text\":\"\xCE\xB1\xCE\xA9"
+            "1\",\"caret\":3}");
+
   for (const char* bad : {"{Menu:10}", "{Menu:0}", "{Menu:1:11}", "{Menu:x}", "{Command:}",
                           "{Command:-1}", "{Command:1:2:3:4}", "{Command:5x}"}) {
     const Outcome failed = Exec({"type", "--data", data_, std::string("wo") + bad});

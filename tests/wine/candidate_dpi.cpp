@@ -13,6 +13,7 @@
 #include "tests/wine/check.h"
 #include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
+#include "tests/wine/notepad_support.h"
 #include "ui/candidate_window/candidate_window.h"
 #include "ui/candidate_window/win32/candidate_window_win32.h"
 #include "ui/skin.h"

@@ -17,25 +17,13 @@
 #include "tests/wine/check.h"
 #include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
+#include "tests/wine/notepad_support.h"
 #include "ui/candidate_window/candidate_window.h"
 #include "ui/candidate_window/win32/candidate_window_win32.h"
 #include "ui/skin.h"
 
 namespace kal::wine_test {
 namespace {
-
-std::wstring TextOf(HWND edit) {
-  wchar_t text[256] = {};
-  SendMessageTimeoutW(edit, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                      nullptr);
-  return text;
-}
-
-std::wstring WaitForText(HWND edit, const std::wstring& expected, DWORD milliseconds) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  while (TextOf(edit) != expected && GetTickCount64() < end) Sleep(50);
-  return TextOf(edit);
-}
 
 HWND WaitForCandidateWindow(DWORD process, bool visible, DWORD milliseconds) {
   const ULONGLONG end = GetTickCount64() + milliseconds;
@@ -118,29 +106,18 @@ int main() {
   ui::SkinPackage skin;
   KAL_CHECK(ReadModuleSkin(module, &skin));
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  wchar_t command[] = L"notepad.exe";
-  if (!KAL_CHECK(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                &startup, &process))) {
-    return Finish();
-  }
-  WaitForInputIdle(process.hProcess, 10000);
-  HWND notepad = WaitForProcessWindow(process.dwProcessId, L"Notepad", 5000);
-  HWND edit = notepad ? FindWindowExW(notepad, nullptr, L"Edit", nullptr) : nullptr;
-  if (KAL_CHECK(edit != nullptr)) {
-    PostMessageW(notepad, WM_INPUTLANGCHANGEREQUEST, 0, reinterpret_cast<LPARAM>(ImeLayout()));
-    SetForegroundWindow(notepad);
-    Sleep(300);
+  Notepad notepad;
+  const HWND edit = StartNotepad(notepad);
+  const DWORD process = notepad.process.dwProcessId;
+  if (edit) {
     HWND foreground = GetForegroundWindow();
-    KAL_CHECK(foreground == notepad);
+    KAL_CHECK(foreground == notepad.window);
 
     SendKeys("wq");
     // Wine's EDIT shows the composition in its text: "wq" is in once both keys went through.
     WaitForText(edit, L"wq", 5000);
     Sleep(300);
-    HWND candidate = WaitForCandidateWindow(process.dwProcessId, true, 5000);
+    HWND candidate = WaitForCandidateWindow(process, true, 5000);
     if (KAL_CHECK(candidate != nullptr)) {
       wchar_t title[64] = {};
       GetWindowTextW(candidate, title, 64);
@@ -168,7 +145,7 @@ int main() {
       std::printf("screenshot: %s\n", Utf8(screenshot).c_str());
       if (KAL_CHECK(!layout.Hidden() && shot.width == layout.width)) {
         // Background right of the page, inside the right margin: premultiplied over black.
-        const ui::CandidateLayout& l = *layout.skinLayout;
+        const ui::CandidateLayout& l = layout.metrics;
         const ui::SkinImage stretched =
             ui::StretchImage(*layout.background, layout.width, layout.height, l.stretchX1,
                              l.stretchX2, l.stretchY1, l.stretchY2);
@@ -208,13 +185,9 @@ int main() {
         after.insert(after.size() - 4, L"_after");
         SaveBmp(CaptureScreen(now), after);
       }
-      KAL_CHECK(WaitForCandidateWindow(process.dwProcessId, false, 3000) == nullptr);
+      KAL_CHECK(WaitForCandidateWindow(process, false, 3000) == nullptr);
       KAL_CHECK(GetForegroundWindow() == foreground);
     }
   }
-  TerminateProcess(process.hProcess, 0);
-  WaitForSingleObject(process.hProcess, 5000);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   return Finish();
 }

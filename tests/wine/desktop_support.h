@@ -1,5 +1,5 @@
-// Keys and screenshots for the Wine tests that drive real programs: key presses through
-// SendInput, and the screen (with every layered window on it) read back as 24-bit pixels.
+// The screen for the Wine tests that look at the module's windows: a program's windows found by
+// class, and the screen (with every layered window on it) read back as 24-bit pixels.
 #pragma once
 
 #include <windows.h>
@@ -9,14 +9,14 @@
 
 namespace kal::wine_test {
 
-struct Found {
+struct WindowSearch {
   DWORD process = 0;
   HWND window = nullptr;
   const wchar_t* className = nullptr;
 };
 
 inline BOOL CALLBACK FindProcessWindow(HWND window, LPARAM data) {
-  auto* found = reinterpret_cast<Found*>(data);
+  auto* found = reinterpret_cast<WindowSearch*>(data);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   wchar_t name[64] = {};
@@ -31,30 +31,13 @@ inline BOOL CALLBACK FindProcessWindow(HWND window, LPARAM data) {
 
 // A visible top-level window of that class in that process, waited for; null when none came.
 inline HWND WaitForProcessWindow(DWORD process, const wchar_t* className, DWORD milliseconds) {
-  Found found{process, nullptr, className};
+  WindowSearch found{process, nullptr, className};
   const ULONGLONG end = GetTickCount64() + milliseconds;
   do {
     EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&found));
     if (!found.window) Sleep(50);
   } while (!found.window && GetTickCount64() < end);
   return found.window;
-}
-
-// Letters, space and comma as key presses, 30 ms apart.
-inline void SendKeys(const char* keys) {
-  for (const char* k = keys; *k; ++k) {
-    INPUT input[2] = {};
-    for (INPUT& i : input) {
-      i.type = INPUT_KEYBOARD;
-      i.ki.wVk = static_cast<WORD>(*k == ' '   ? VK_SPACE
-                                   : *k == ',' ? VK_OEM_COMMA
-                                               : *k - 'a' + 'A');
-      i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(i.ki.wVk, MAPVK_VK_TO_VSC));
-    }
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-    Sleep(30);
-  }
 }
 
 // A rectangle of the screen, bottom-up rows of blue, green, red as in a BMP file.
@@ -136,13 +119,6 @@ inline bool SaveBmp(const ScreenCapture& capture, const std::wstring& file) {
                             &written, nullptr);
   CloseHandle(out);
   return ok;
-}
-
-// The window as it is on the screen.
-inline bool SaveScreenshot(HWND window, const std::wstring& file) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  return SaveBmp(CaptureScreen(rect), file);
 }
 
 }  // namespace kal::wine_test

@@ -18,6 +18,7 @@
 #include "tests/wine/check.h"
 #include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
+#include "tests/wine/notepad_support.h"
 #include "tests/wine/window_test_support.h"
 #include "ui/candidate_window/candidate_window.h"
 #include "ui/candidate_window/win32/candidate_window_win32.h"
@@ -112,13 +113,8 @@ int main() {
       KAL_CHECK(SaveBmp(CaptureScreen(at), screenshot));
       std::printf("screenshot: %s\n", Utf8(screenshot).c_str());
       // Escape closes the composition, and the popup with it.
-      INPUT escape[2] = {};
-      for (INPUT& i : escape) {
-        i.type = INPUT_KEYBOARD;
-        i.ki.wVk = VK_ESCAPE;
-      }
-      escape[1].ki.dwFlags = KEYEVENTF_KEYUP;
-      SendInput(2, escape, sizeof(INPUT));
+      SendKey(VK_ESCAPE, false);
+      SendKey(VK_ESCAPE, true);
       PumpMessages(500);
       KAL_CHECK(!IsWindow(popup));
     }

@@ -28,7 +28,8 @@ constexpr const char* kUsage =
     "         [--arrangement 横排|竖排|左起纵向] [--style "
     "IME|TSF-嵌入编码|TSF-嵌入首选|TSF-传统样式]\n"
     "         [--tsf] [--rtl] [--no-labels] [--no-hints] [--no-buttons] [--letters]\n"
-    "         [--full-width] [--english-punctuation] [--hover N] [--font FILE] [--layout]\n";
+    "         [--full-width] [--english-punctuation] [--hover N] [--font FILE]\n"
+    "         [--code-font FILE] [--layout]\n";
 
 std::vector<std::u16string> Split(const std::u16string& text, char16_t separator) {
   std::vector<std::u16string> parts;
@@ -115,6 +116,7 @@ int RunRender(int argc, char** argv) {
   ui::CandidateWindowInput in;
   ui::ItemMarks marks;
   std::string font = ui::kDefaultCjkFontFile;
+  std::string codeFont;
   std::vector<std::u16string> candidates;
   int page = 0;
   int pageSize = 5;
@@ -184,6 +186,8 @@ int RunRender(int argc, char** argv) {
       in.state.englishPunctuation = true;
     } else if (option == "--font" && hasValue) {
       font = argv[++i];
+    } else if (option == "--code-font" && hasValue) {
+      codeFont = argv[++i];
     } else if (option == "--layout") {
       layoutJson = true;
     } else {
@@ -227,7 +231,7 @@ int RunRender(int argc, char** argv) {
     std::fprintf(stderr, "kalime skin render: %s: %s\n", argv[1], loaded.reason.c_str());
     return 1;
   }
-  ui::FreeTypePainter painter(font);
+  ui::FreeTypePainter painter(font, codeFont);
   if (!painter.Ok()) {
     std::fprintf(stderr, "kalime skin render: cannot open the font %s\n", font.c_str());
     return 1;

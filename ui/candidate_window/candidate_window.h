@@ -43,6 +43,10 @@ enum class PlacementMode : uint8_t { FollowCaret, FollowStatus, Fixed };
 enum class SlotSource : uint8_t { Normal, TemporaryWord, UserWord };
 
 inline constexpr int kCandidateSlots = 10;
+// Skin numbers beyond this are a hostile skin's; they are cut to it so that no sum overflows.
+inline constexpr int kMaxLayoutValue = 16384;
+// The largest window: a hostile skin's minimum size must not cost the process gigabytes.
+inline constexpr int kMaxWindowSide = 4096;
 inline constexpr size_t kMaxItemChars = 256;
 
 struct CandidateSlotText {
@@ -230,7 +234,8 @@ struct CandidateWindowLayout {
   bool hasContent = false;
   Arrangement arrangement = Arrangement::Horizontal;  // as drawn this time
   CandidateLayoutKind kind = kMergedHorizontal;
-  const CandidateLayout* skinLayout = nullptr;
+  const CandidateLayout* skinLayout = nullptr;  // the skin's, as chosen
+  CandidateLayout metrics;  // its numbers as used: each kept within ±kMaxLayoutValue
   const SkinImage* background = nullptr;
   WindowItem code;
   std::array<SlotItems, kCandidateSlots> slots;
@@ -400,5 +405,9 @@ std::u16string SlotDisplayText(const engine::InputContext& context, int slot);
 
 // The fonts stored in the settings when "更改显示字体" is on; nullopt otherwise.
 std::optional<CustomFonts> CustomFontsFromContext(const engine::InputContext& context);
+
+// The candidate window's fixed position in the settings ((0, 0): none), and storing it.
+SkinPoint StoredFixedPosition(const engine::InputContext& context);
+void StoreFixedPosition(const engine::InputContext& context, SkinPoint position);
 
 }  // namespace kal::ui

@@ -105,7 +105,7 @@ bool ComposeCandidateWindow(const CandidateWindowLayout& layout, const SkinPacka
       surface.width != layout.width || surface.height != layout.height) {
     return false;
   }
-  const CandidateLayout& l = *layout.skinLayout;
+  const CandidateLayout& l = layout.metrics;
   const SkinImage stretched = StretchImage(*layout.background, layout.width, layout.height,
                                            l.stretchX1, l.stretchX2, l.stretchY1, l.stretchY2);
   if (stretched.width != layout.width || stretched.height != layout.height ||

@@ -128,18 +128,44 @@ CandidateWindowInput CandidateInputFromContext(const engine::InputContext& conte
 }
 
 std::optional<CustomFonts> CustomFontsFromContext(const engine::InputContext& context) {
+  namespace f = settings::skin_field;
   const settings::SkinGroup skin = engine::SettingsOf(context).Skin();
-  if (!skin.Has(settings::skin_field::kCustomFonts)) return std::nullopt;
+  if (!skin.Has(f::kCustomFonts)) return std::nullopt;
+  auto record = [&](const settings::SkinField& name, const settings::SkinField& size,
+                    const settings::SkinField& weight, const settings::SkinField& italic,
+                    const settings::SkinField& underline, const settings::SkinField& strikeOut,
+                    const settings::SkinField& colour) {
+    FontRecord r;
+    r.face = skin.Text(name);
+    // Sizes are in pixels: a character height, as a negative font height.
+    r.height = -static_cast<int>(std::min<uint32_t>(skin.Get(size), 512));
+    const uint32_t w = skin.Get(weight);
+    r.weight = w == 0 ? 400 : static_cast<int>(std::min<uint32_t>(w, 1000));
+    r.italic = skin.Get(italic) != 0;
+    r.underline = skin.Get(underline) != 0;
+    r.strikeOut = skin.Get(strikeOut) != 0;
+    r.color = static_cast<SkinColor>(skin.Get(colour));
+    return r;
+  };
   CustomFonts fonts;
-  fonts.code.color = fonts.candidate.color = -1;
-  fonts.code.weight = fonts.candidate.weight = 0;
-  fonts.code.face = skin.Text(settings::skin_field::kCodeFontName);
-  fonts.code.height =
-      -static_cast<int>(std::min<uint32_t>(skin.Get(settings::skin_field::kCodeFontSize), 512));
-  fonts.candidate.face = skin.Text(settings::skin_field::kCandidateFontName);
-  fonts.candidate.height = -static_cast<int>(
-      std::min<uint32_t>(skin.Get(settings::skin_field::kCandidateFontSize), 512));
+  fonts.code = record(f::kCodeFontName, f::kCodeFontSize, f::kCodeFontWeight, f::kCodeFontItalic,
+                      f::kCodeFontUnderline, f::kCodeFontStrikeOut, f::kCodeFontColour);
+  fonts.candidate = record(f::kCandidateFontName, f::kCandidateFontSize, f::kCandidateFontWeight,
+                           f::kCandidateFontItalic, f::kCandidateFontUnderline,
+                           f::kCandidateFontStrikeOut, f::kCandidateFontColour);
   return fonts;
+}
+
+SkinPoint StoredFixedPosition(const engine::InputContext& context) {
+  const settings::SkinGroup skin = engine::SettingsOf(context).Skin();
+  return {skin.GetSigned(settings::skin_field::kCandidateFixedX),
+          skin.GetSigned(settings::skin_field::kCandidateFixedY)};
+}
+
+void StoreFixedPosition(const engine::InputContext& context, SkinPoint position) {
+  const settings::SkinGroupWriter skin = engine::SettingsOf(context).WriteSkin();
+  skin.Set(settings::skin_field::kCandidateFixedX, static_cast<uint32_t>(position.x));
+  skin.Set(settings::skin_field::kCandidateFixedY, static_cast<uint32_t>(position.y));
 }
 
 }  // namespace kal::ui

@@ -107,6 +107,23 @@ void PrepareSlots(const Context& c, CandidateWindowLayout& out) {
   }
 }
 
+int Bound(int v) { return std::clamp(v, -kMaxLayoutValue, kMaxLayoutValue); }
+
+CandidateLayout Bounded(const CandidateLayout& skin) {
+  CandidateLayout l = skin;
+  for (SkinPoint* p : {&l.nextPage, &l.previousPage, &l.punctuation, &l.fullHalf, &l.extension1,
+                       &l.extension2, &l.codeStart, &l.candidateStart, &l.embeddedOffset}) {
+    p->x = Bound(p->x);
+    p->y = Bound(p->y);
+  }
+  for (int* v : {&l.indexGap, &l.hintGap, &l.candidateGap, &l.lineGap, &l.stretchX1, &l.stretchX2,
+                 &l.stretchY1, &l.stretchY2, &l.rightMargin, &l.bottomMargin, &l.minWidth,
+                 &l.minHeight, &l.borderLeft, &l.borderRight, &l.borderTop, &l.borderBottom}) {
+    *v = Bound(*v);
+  }
+  return l;
+}
+
 const SlotItems* FirstShownSlot(const CandidateWindowLayout& out) {
   for (const SlotItems& s : out.slots) {
     if (s.word.Shown() || s.label.Shown() || s.hint.Shown()) return &s;
@@ -288,7 +305,7 @@ void MirrorColumns(const CandidateLayout& skin, CandidateWindowLayout& out) {
 
 void PlaceButtons(const CandidateWindowInput& input, const SkinPackage& skin,
                   CandidateWindowLayout& out) {
-  const CandidateLayout& l = *out.skinLayout;
+  const CandidateLayout& l = out.metrics;
   const CandidateWindowState& s = input.state;
   struct Spec {
     SkinPoint position;
@@ -394,8 +411,9 @@ CandidateWindowLayout LayoutCandidateWindow(const CandidateWindowInput& input,
   const SkinImage& background = skin.images.backgrounds[BackgroundOf(out.kind)];
   if (!skin.Loaded() || background.Empty() || CandidateWindowStaysHidden(input)) return out;
   out.skinLayout = &skin.description.candidate[out.kind];
+  out.metrics = Bounded(*out.skinLayout);
   out.background = &background;
-  const CandidateLayout& l = *out.skinLayout;
+  const CandidateLayout& l = out.metrics;
   const SkinTextStyle& style = skin.description.text;
   const bool columns = out.arrangement == Arrangement::VerticalColumns;
   const CandidateWindowSettings& settings = input.settings;
@@ -428,8 +446,8 @@ CandidateWindowLayout LayoutCandidateWindow(const CandidateWindowInput& input,
   }
   out.width = std::max({out.width, background.width, l.minWidth});
   out.height = std::max({out.height, background.height, l.minHeight});
-  out.width = std::min(out.width, kMaxStretchSide);
-  out.height = std::min(out.height, kMaxStretchSide);
+  out.width = std::min(out.width, kMaxWindowSide);
+  out.height = std::min(out.height, kMaxWindowSide);
   if (settings.rightToLeft) {
     switch (out.arrangement) {
       case Arrangement::Horizontal:

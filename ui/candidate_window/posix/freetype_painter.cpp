@@ -102,13 +102,17 @@ void ForEachCodePoint(std::u16string_view text, F f) {
 
 }  // namespace
 
-FreeTypePainter::FreeTypePainter(const std::string& fontFile) : state_(std::make_unique<State>()) {
+FreeTypePainter::FreeTypePainter(const std::string& fontFile, const std::string& codeFontFile)
+    : state_(std::make_unique<State>()) {
   if (FT_Init_FreeType(&state_->library) != 0) {
     state_->library = nullptr;
     return;
   }
-  for (FT_Face& face : state_->faces) {
-    if (FT_New_Face(state_->library, fontFile.c_str(), 0, &face) != 0) face = nullptr;
+  const std::string* files[2] = {codeFontFile.empty() ? &fontFile : &codeFontFile, &fontFile};
+  for (int i = 0; i < 2; ++i) {
+    if (FT_New_Face(state_->library, files[i]->c_str(), 0, &state_->faces[i]) != 0) {
+      state_->faces[i] = nullptr;
+    }
   }
   SetFonts(CandidateFonts{});
 }

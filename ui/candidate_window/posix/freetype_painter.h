@@ -14,8 +14,9 @@ inline constexpr const char* kDefaultCjkFontFile = "/usr/share/fonts/truetype/wq
 
 class FreeTypePainter final : public TextPainter {
  public:
-  // Opens the font file twice (one size per font); Ok() is false when it cannot be read.
-  explicit FreeTypePainter(const std::string& fontFile);
+  // Opens one face per font (the code font's file may differ); Ok() is false when one cannot
+  // be read.
+  explicit FreeTypePainter(const std::string& fontFile, const std::string& codeFontFile = {});
   ~FreeTypePainter() override;
   FreeTypePainter(const FreeTypePainter&) = delete;
   FreeTypePainter& operator=(const FreeTypePainter&) = delete;

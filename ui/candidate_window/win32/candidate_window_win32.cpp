@@ -40,12 +40,19 @@ void UnregisterCandidateWindowClass(HINSTANCE instance) {
 CandidateWindow::CandidateWindow(HINSTANCE instance, CandidateWindowOwner& owner)
     : instance_(instance), owner_(owner) {}
 
-CandidateWindow::~CandidateWindow() {
-  if (window_) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    if (GetCapture() == window_) ReleaseCapture();
-    DestroyWindow(window_);
-  }
+CandidateWindow::~CandidateWindow() { Destroy(); }
+
+void CandidateWindow::Destroy() {
+  if (!window_) return;
+  HWND window = window_;
+  if (shown_) Notify(kEventImeHide);
+  shown_ = false;
+  window_ = nullptr;
+  mouse_ = MouseState{};
+  shape_ = ShapeKey{};
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  if (GetCapture() == window) ReleaseCapture();
+  DestroyWindow(window);
 }
 
 bool CandidateWindow::Visible() const { return window_ && IsWindowVisible(window_); }
@@ -129,7 +136,7 @@ void CandidateWindow::Show(const CandidateWindowInput& input, const SkinPackage&
   // the size, and making it costs as much as drawing the window.
   const ShapeKey shape{layout_.background, layout_.skinLayout, layout_.width, layout_.height};
   if (!(shape == shape_)) {
-    const CandidateLayout& l = *layout_.skinLayout;
+    const CandidateLayout& l = layout_.metrics;
     const SkinImage stretched = StretchImage(*layout_.background, layout_.width, layout_.height,
                                              l.stretchX1, l.stretchX2, l.stretchY1, l.stretchY2);
     RegionHandle region = MakeSkinRegion(stretched);

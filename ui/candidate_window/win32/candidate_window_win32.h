@@ -101,6 +101,8 @@ class CandidateWindow {
   void Show(const CandidateWindowInput& input, const SkinPackage& skin,
             const CustomFonts* customFonts, const CandidateScreenFacts& facts);
   void Hide();
+  // Destroys the window itself (it is made again by the next Show); safe inside its messages.
+  void Destroy();
   HWND Handle() const { return window_; }
   bool Visible() const;
   const CandidateWindowLayout& Layout() const { return layout_; }

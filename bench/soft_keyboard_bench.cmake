@@ -1,0 +1,1 @@
+kal_bench(soft_keyboard LIBS kal_ui kal_engine kal_platform)

@@ -1,0 +1,1 @@
+kal_bench(store_contention LIBS kal_store)
