@@ -410,6 +410,10 @@ struct SkinRect {
   bool operator==(const SkinRect&) const = default;
 };
 
+// A point moved so that a width x height window at it stays inside the area: raised to its left
+// and top, then moved left and up so that the right and bottom edges fit.
+SkinPoint KeepInsideArea(SkinPoint point, int width, int height, const SkinRect& area);
+
 // The window shape: one rectangle per horizontal run of pixels whose alpha is not 0, row by row.
 // An image whose alpha is 0 everywhere (no alpha channel) gives its whole rectangle.
 std::vector<SkinRect> ShapeRuns(const SkinImage& image);

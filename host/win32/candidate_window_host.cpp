@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/win32/caret_position.h"
+#include "host/win32/dictionary_popup_host.h"
 #include "host/win32/imc_lock.h"
 #include "host/win32/module.h"
 #include "host/win32/notice_delivery.h"
@@ -23,6 +24,18 @@ struct CandidateWindowHost final : ui::win32::CandidateWindowOwner {
       ui::StoreFixedPosition(*context, position);
     }
   }
+  void Dictionary(ui::DictionaryRequest request, int slot) override {
+    if (request == ui::DictionaryRequest::StartCloseTimer) {
+      StartDictionaryCloseTimer(state);
+    } else if (request != ui::DictionaryRequest::None && window && slot >= 1 &&
+               slot <= ui::kCandidateSlots) {
+      RECT r{};
+      GetWindowRect(window->Handle(), &r);
+      const ui::WindowItem& word = window->Layout().slots[slot - 1].word;
+      ShowDictionaryPopup(state, slot, {r.left, r.top, r.right, r.bottom}, {word.x, word.y});
+    }
+  }
+  bool DictionaryOpen() const override { return DictionaryPopupOpen(state); }
 
   ImmContext& state;
   ui::SkinPackage skin;
@@ -73,12 +86,14 @@ void ShowFor(ImmContext& state) {
     ImcLock imc(state.imc);
     if (imc) ReadCaretPosition(state, *imc);
   }
+  // Association shows no dictionary: the popup goes when it begins.
+  if (context->modes & engine::kModeAssociation) DestroyDictionaryPopup(state);
   if (!(state.windowState & window_state::kCaretPositionKnown)) {
     if (context->modes & engine::kModeAssociation) DestroyCandidateWindow(state);
     return;
   }
   const bool wanted = (state.windowState & window_state::kCandidateWindowWanted) ||
-                      context->candidates.onPage > 0 || context->compositionLength > 0;
+                      context->candidates.onPage > 0 || context->composition.length > 0;
   if (wanted) {
     ShowNow(state, *context);
   } else if (state.candidateWindow && state.candidateWindow->window) {
@@ -102,6 +117,13 @@ void LoadCandidateSkin(ImmContext& state) {
     if (const engine::InputContext* context = state.session.Context())
       HostWithSkin(state, *context);
   });
+}
+
+const ui::SkinPackage* ContextSkin(ImmContext& state) {
+  const engine::InputContext* context = state.session.Context();
+  if (!context) return nullptr;
+  const CandidateWindowHost& host = HostWithSkin(state, *context);
+  return host.skin.Loaded() ? &host.skin : nullptr;
 }
 
 void ShowCandidateWindow(ImmContext& state) {

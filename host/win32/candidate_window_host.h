@@ -3,9 +3,13 @@
 #pragma once
 
 #include "host/win32/imm_context.h"
+#include "ui/skin.h"
 
 namespace kal::host::win32 {
 
+// The context's skin, loaded on first use and shared by the candidate window and the status
+// bar; null when even the built-in package fails.
+const ui::SkinPackage* ContextSkin(ImmContext& state);
 // Loads the context's skin (when the context is made, so that the first key does not wait).
 void LoadCandidateSkin(ImmContext& state);
 // Shows, moves or hides the window for the context's current state.

@@ -2,7 +2,9 @@
 
 #include "host/entry_barrier.h"
 #include "host/win32/candidate_window_host.h"
+#include "host/win32/dictionary_popup_host.h"
 #include "host/win32/module.h"
+#include "host/win32/status_window_host.h"
 #include "host/win32/ui_class.h"
 #include "ui/soft_keyboard/win32/soft_keyboard_window.h"
 
@@ -31,6 +33,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
           UnregisterUiClass();
           kal::ui::win32::UnregisterSoftKeyboardClass();
           UnregisterCandidateWindowClass();
+          UnregisterStatusWindowClass();
+          UnregisterDictionaryPopupClass();
         }
         break;
       default:

@@ -12,6 +12,8 @@
 namespace kal::host::win32 {
 
 struct CandidateWindowHost;  // host/win32/candidate_window_host.cpp
+struct StatusWindowHost;     // host/win32/status_window_host.cpp
+struct DictionaryPopupHost;  // host/win32/dictionary_popup_host.cpp
 
 // Bits of ImmContext::windowState.
 namespace window_state {
@@ -46,6 +48,10 @@ struct ImmContext {
   std::unique_ptr<ImmSoftKeyboard> softKeyboard;
   // The candidate window with its skin, made on first use.
   std::shared_ptr<CandidateWindowHost> candidateWindow;
+  // The status bar, made with the UI window.
+  std::shared_ptr<StatusWindowHost> statusWindow;
+  // The dictionary popup, made on the first hover over a candidate.
+  std::shared_ptr<DictionaryPopupHost> dictionaryPopup;
 };
 
 // A new state whose engine context could be created; null otherwise (the context stays inert).

@@ -38,6 +38,20 @@ std::string ReadAll(const fs::path& path) {
   return s.str();
 }
 
+// The last line without its status text (tested on its own below).
+std::string TextPart(const std::string& line) {
+  const size_t at = line.find(",\"status\":\"");
+  return at == std::string::npos ? line : line.substr(0, at) + "}";
+}
+
+// The status text of the last line, as JSON writes it.
+std::string StatusPart(const std::string& line) {
+  const std::string key = ",\"status\":\"";
+  const size_t at = line.find(key);
+  if (at == std::string::npos || line.size() < at + key.size() + 2) return "(none)";
+  return line.substr(at + key.size(), line.size() - 2 - (at + key.size()));
+}
+
 struct Outcome {
   int status = -1;
   std::string out, err;
@@ -105,7 +119,35 @@ TEST_F(Kalime, TypePrintsOneJsonLinePerKeyAndTheTextLast) {
   EXPECT_EQ(lines[3],
             "{\"key\":\"2\",\"code\":\"\",\"cursor\":0,\"composition\":\"\",\"candidates\":[],"
             "\"page\":0,\"selection\":0,\"text\":\"\xE7\xAA\x9D\",\"caret\":1}");
-  EXPECT_EQ(lines[4], "{\"text\":\"\xE7\xAA\x9D\",\"caret\":1}");
+  EXPECT_EQ(TextPart(lines[4]), "{\"text\":\"\xE7\xAA\x9D\",\"caret\":1}");
+}
+
+TEST_F(Kalime, TheLastLineCarriesTheStatusBarText) {
+  // 当前状态：中文，半角，中文标点，简体\r\n输入方案：主码+辅码码表 and its variants.
+  const std::string tail =
+      "\xEF\xBC\x8C\xE7\xAE\x80\xE4\xBD\x93\\r\\n"
+      "\xE8\xBE\x93\xE5\x85\xA5\xE6\x96\xB9\xE6\xA1\x88\xEF\xBC\x9A"
+      "\xE4\xB8\xBB\xE7\xA0\x81+\xE8\xBE\x85\xE7\xA0\x81\xE7\xA0\x81\xE8\xA1\xA8";
+  const std::string state = "\xE5\xBD\x93\xE5\x89\x8D\xE7\x8A\xB6\xE6\x80\x81\xEF\xBC\x9A";
+  const std::string chinese = "\xE4\xB8\xAD\xE6\x96\x87", english = "\xE8\x8B\xB1\xE6\x96\x87",
+                    closed = "\xE5\x85\xB3\xE9\x97\xAD";
+  const std::string comma = "\xEF\xBC\x8C", half = "\xE5\x8D\x8A\xE8\xA7\x92",
+                    full = "\xE5\x85\xA8\xE8\xA7\x92", punct = "\xE6\xA0\x87\xE7\x82\xB9";
+  const struct {
+    const char* keys;
+    std::string status;
+  } cases[] = {
+      {"wo ", state + chinese + comma + half + comma + chinese + punct + tail},
+      {"{Ctrl+Space}", state + closed + comma + half + comma + chinese + punct + tail},
+      {"{Command:8193}{Command:8195}",
+       state + chinese + comma + full + comma + english + punct + tail},
+      {"{Command:260}", state + english + comma + half + comma + chinese + punct + tail},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Exec({"type", "--data", data_, c.keys});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(StatusPart(run.Lines().back()), c.status) << c.keys;
+  }
 }
 
 TEST_F(Kalime, KeysTheInputMethodDoesNotTakeReachTheTextBuffer) {
@@ -113,10 +155,10 @@ TEST_F(Kalime, KeysTheInputMethodDoesNotTakeReachTheTextBuffer) {
   const Outcome run =
       Exec({"type", "--data", data_, "{Ctrl+Space}ab{Enter}c{Left}{Left}{Backspace}"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.Lines().back(), "{\"text\":\"a\\nc\",\"caret\":1}");
+  EXPECT_EQ(TextPart(run.Lines().back()), "{\"text\":\"a\\nc\",\"caret\":1}");
   // JSON escapes control characters in the text.
   const Outcome tab = Exec({"type", "--data", data_, "{Ctrl+Space}a{Tab}\""});
-  EXPECT_EQ(tab.Lines().back(), "{\"text\":\"a\\t\\\"\",\"caret\":3}");
+  EXPECT_EQ(TextPart(tab.Lines().back()), "{\"text\":\"a\\t\\\"\",\"caret\":3}");
 }
 
 TEST_F(Kalime, SetLinesApplyToAPrivateCopyOnly) {
@@ -130,7 +172,7 @@ TEST_F(Kalime, SetLinesApplyToAPrivateCopyOnly) {
             "ab wo "});
   ASSERT_EQ(run.status, 0) << run.err;
   // ab has one candidate: committed at its second key, so the space goes to the application.
-  EXPECT_EQ(run.Lines().back(), "{\"text\":\"\xE5\x91\xB5 \xE6\x88\x91\",\"caret\":3}");
+  EXPECT_EQ(TextPart(run.Lines().back()), "{\"text\":\"\xE5\x91\xB5 \xE6\x88\x91\",\"caret\":3}");
   EXPECT_EQ(ReadAll(fs::path(data_) / "config.ksc"), configBefore);
   EXPECT_EQ(ReadAll(fs::path(data_) / "main.kmg"), mainBefore);
 
@@ -238,7 +280,8 @@ TEST_F(Kalime, PhraseCommandsWithAFixedClockAClipboardAndInjectedKeys) {
   ASSERT_EQ(run.status, 0) << run.err;
   const auto lines = run.Lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "{\"text\":\"2024-12-31 09:05:07 1\\n[XY]x\",\"caret\":27}") << run.out;
+  EXPECT_EQ(TextPart(lines.back()), "{\"text\":\"2024-12-31 09:05:07 1\\n[XY]x\",\"caret\":27}")
+      << run.out;
   // The injected keys reach the application, which has no use for them: they are events.
   EXPECT_EQ(EventsOf(lines[lines.size() - 2]),
             "\"events\":[{\"keys\":\"{Ctrl+Enter}{Ctrl+Enter}\"}]")
@@ -283,17 +326,17 @@ TEST_F(Kalime, WindowCommandsAndTheCandidateMenuActAsTheModulesWindows) {
   EXPECT_NE(lines[4].find("\"candidates\":[{\"text\":\"\xE6\x88\x91\",\"hint\":\"\",\"kind\":33}]"),
             std::string::npos)
       << lines[4];
-  EXPECT_EQ(lines[6], "{\"text\":\"\xE6\x88\x91\",\"caret\":1}");
+  EXPECT_EQ(TextPart(lines[6]), "{\"text\":\"\xE6\x88\x91\",\"caret\":1}");
 
   // A plain command: English punctuation on, so the comma stays ASCII.
   const Outcome punctuation = Exec({"type", "--data", data_, "{Command:8195},"});
   ASSERT_EQ(punctuation.status, 0) << punctuation.err;
-  EXPECT_EQ(punctuation.Lines().back(), "{\"text\":\",\",\"caret\":1}");
+  EXPECT_EQ(TextPart(punctuation.Lines().back()), "{\"text\":\",\",\"caret\":1}");
 
   // A soft-keyboard layout (2, Greek) types its characters; 1 has none there and passes.
   const Outcome greek = Exec({"type", "--data", data_, "{Command:513:2:1}qM1"});
   ASSERT_EQ(greek.status, 0) << greek.err;
-  EXPECT_EQ(greek.Lines().back(),
+  EXPECT_EQ(TextPart(greek.Lines().back()),
             "{\"text\":\"\xCE\xB1\xCE\xA9"
             "1\",\"caret\":3}");
 
@@ -324,7 +367,7 @@ TEST_F(Kalime, ReadFileTakesAnsiTextAsGbk) {
     unsetenv("HOME");
   }
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.Lines().back(),
+  EXPECT_EQ(TextPart(run.Lines().back()),
             "{\"text\":\"\xE4\xB8\xAD"
             "a\",\"caret\":2}")
       << run.out;
@@ -339,7 +382,7 @@ TEST_F(Kalime, WaitsPrintNoLineAndChordsReachTheInputMethod) {
   EXPECT_NE(lines[0].find("\"key\":\"{Shift+Space}\""), std::string::npos) << lines[0];
   EXPECT_NE(lines[3].find("\"key\":\"{\""), std::string::npos) << lines[3];
   // Full-width English punctuation: the comma and the brace as full-width forms.
-  EXPECT_EQ(lines[4], "{\"text\":\"\xEF\xBC\x8C\xEF\xBD\x9B\",\"caret\":2}");
+  EXPECT_EQ(TextPart(lines[4]), "{\"text\":\"\xEF\xBC\x8C\xEF\xBD\x9B\",\"caret\":2}");
   const Outcome wait = Exec({"type", "--data", data_, "{Wait:x}"});
   EXPECT_NE(wait.status, 0);
   EXPECT_NE(wait.err.find("{Wait:x}"), std::string::npos) << wait.err;

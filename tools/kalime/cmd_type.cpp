@@ -1,6 +1,7 @@
 // kalime type [--data DIR] [--set LINE]... [--answer yes|no] [--now TIME] [--clipboard TEXT]
 // KEYS: types a key script into an input context made from DIR and prints one JSON line per
-// key, with what the key made the desktop do, then the application's text.
+// key, with what the key made the desktop do, then the application's text and the status
+// bar's text.
 #include <cstdio>
 #include <optional>
 #include <string>

@@ -182,6 +182,10 @@ std::string TextJson(const host::SimulatedHost& host) {
   JsonObject line;
   line.String("text", host.TextBox().Text());
   line.Number("caret", static_cast<int64_t>(host.TextBox().Caret()));
+  // The status bar's tooltip, built as the module builds it.
+  if (const engine::InputContext* context = host.Session().Context()) {
+    line.String("status", engine::StatusSummaryText(*context));
+  }
   return line.Finish();
 }
 

@@ -50,7 +50,7 @@ class ScratchCopy {
 // the key made the desktop do, left out when empty.
 std::string StateJson(const host::SimulatedHost& host, std::string_view key,
                       std::string_view events = {});
-// {"text":..., "caret":...}
+// {"text":..., "caret":..., "status":...}; status is the status bar's tooltip text
 std::string TextJson(const host::SimulatedHost& host);
 
 }  // namespace kal::tools

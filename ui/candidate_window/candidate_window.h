@@ -286,6 +286,12 @@ std::optional<SkinPoint> ButtonDisplacement(const CandidateWindowLayout& before,
 bool ComposeCandidateWindow(const CandidateWindowLayout& layout, const SkinPackage& skin,
                             TextPainter& painter, const PixelSurface& surface);
 
+// Shared with the status bar. The background (the surface's size) premultiplied by its alpha,
+// with alpha 255 as the "untouched" marker; a button blended over the surface where it fits
+// entirely (its alpha left in the pixel, 255 as 254 so that it is no marker).
+void CopyBackground(const SkinImage& background, const PixelSurface& surface);
+void BlendButton(const SkinImage& image, int left, int top, const PixelSurface& surface);
+
 // ---- Placement ------------------------------------------------------------------------------
 
 struct PlacementInput {

@@ -14,6 +14,8 @@ uint8_t Premultiply(uint8_t channel, uint8_t alpha) {
   return static_cast<uint8_t>((channel * alpha + 127) / 255);
 }
 
+}  // namespace
+
 void CopyBackground(const SkinImage& background, const PixelSurface& surface) {
   const size_t count = static_cast<size_t>(surface.width) * surface.height;
   const uint8_t* src = background.pixels.data();
@@ -26,6 +28,8 @@ void CopyBackground(const SkinImage& background, const PixelSurface& surface) {
     dst[3] = 255;
   }
 }
+
+namespace {
 
 SkinRect Clip(const SkinRect& r, const PixelSurface& surface) {
   return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, surface.width),
@@ -74,6 +78,8 @@ void FixAlpha(const SkinImage& background, const PixelSurface& surface) {
   }
 }
 
+}  // namespace
+
 void BlendButton(const SkinImage& image, int left, int top, const PixelSurface& surface) {
   if (left < 0 || top < 0 || left + image.width > surface.width ||
       top + image.height > surface.height) {
@@ -92,8 +98,6 @@ void BlendButton(const SkinImage& image, int left, int top, const PixelSurface& 
     }
   }
 }
-
-}  // namespace
 
 bool ComposeCandidateWindow(const CandidateWindowLayout& layout, const SkinPackage& skin,
                             TextPainter& painter, const PixelSurface& surface) {
