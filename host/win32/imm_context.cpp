@@ -70,6 +70,15 @@ ImmContext* FindImmContext(HIMC imc) {
   return nullptr;
 }
 
+ImmContext* FindImmContextOfEngine(const engine::InputContext* context) {
+  if (context == nullptr) return nullptr;
+  const LiveListReader lock;
+  for (ImmContext* state : LiveStates()) {
+    if (state->session.Context() == context) return state;
+  }
+  return nullptr;
+}
+
 ImmContext::ImmContext(const SessionSetup& setup) : session(setup) {}
 ImmContext::~ImmContext() = default;
 

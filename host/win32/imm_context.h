@@ -63,6 +63,8 @@ void AddLiveImmContext(ImmContext* state);
 void RemoveLiveImmContext(ImmContext* state);
 // The live state of the input context `imc` (as last noted by an entry point), or null.
 ImmContext* FindImmContext(HIMC imc);
+// The live state whose session drives the engine context, or null.
+ImmContext* FindImmContextOfEngine(const engine::InputContext* context);
 
 // The live state named by the context's private block; null when there is none.
 ImmContext* ImmContextOf(const INPUTCONTEXT& context);

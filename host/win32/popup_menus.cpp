@@ -39,8 +39,7 @@ class ImmCommandHost final : public CommandHost {
 };
 
 ImmContext* StateOf(engine::InputContext& context) {
-  ImmContext* state = FindImmContext(static_cast<HIMC>(context.inputContextHandle));
-  return state != nullptr && state->session.Context() == &context ? state : nullptr;
+  return FindImmContextOfEngine(&context);
 }
 
 }  // namespace
