@@ -18,6 +18,11 @@ std::optional<uint8_t> KeySlotFromChar(char16_t c) {
   return std::nullopt;
 }
 
+std::optional<uint8_t> TextKeySlot(char16_t c) {
+  if (c < 0x20) return std::nullopt;
+  return KeySlotFromChar(c);
+}
+
 char16_t CharFromKeySlot(uint8_t slot) {
   if (slot == 0) return 0;
   if (slot < 32) return static_cast<char16_t>(kFullWidthBase + slot);

@@ -15,5 +15,9 @@ std::optional<uint8_t> KeySlotFromChar(char16_t c);
 // The character written for a slot: below 32 the full-width keypad form 0xFF00 + slot, else the
 // slot itself; slot 0 means no key and gives 0.
 char16_t CharFromKeySlot(uint8_t slot);
+// The slot a character of the settings text names. As KeySlotFromChar, but a control character
+// below U+0020 names none: the text writes slots below 32 in their full-width forms, so a raw
+// control character read as a key would be written back as a character that names nothing.
+std::optional<uint8_t> TextKeySlot(char16_t c);
 
 }  // namespace kal::settings

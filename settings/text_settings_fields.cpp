@@ -27,7 +27,7 @@ void ApplyKeyList(const Field<G>& f, uint8_t* group, std::u16string_view value) 
   uint8_t* classes = group + f.offset;
   for (size_t slot = 0; slot < layout::kme::kKeyClassCount; ++slot) classes[slot] &= ~bit;
   for (char16_t c : value) {
-    if (const auto slot = KeySlotFromChar(c)) classes[*slot] |= bit;
+    if (const auto slot = TextKeySlot(c)) classes[*slot] |= bit;
   }
 }
 

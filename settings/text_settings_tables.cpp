@@ -23,12 +23,12 @@ constexpr std::u16string_view kUseKeyRootsKey = u"使用键位字根表";
 // The entry a table line's key selects: its first character as a key slot below 128.
 std::optional<uint8_t> EntrySlot(std::u16string_view key) {
   if (key.empty()) return std::nullopt;
-  return KeySlotFromChar(key.front());
+  return TextKeySlot(key.front());
 }
 
 void SetKindOnKeys(const ImeGroupWriter& ime, std::u16string_view keys, uint16_t kind) {
   for (char16_t c : keys) {
-    const auto slot = KeySlotFromChar(c);
+    const auto slot = TextKeySlot(c);
     if (slot && *slot <= 126) ime.SetPunctKind(*slot, kind);
   }
 }

@@ -47,7 +47,7 @@ uint8_t ParseSettingByte(std::u16string_view value) {
 
 uint8_t LeadKeySlot(std::u16string_view value) {
   if (value.empty()) return 0;
-  return KeySlotFromChar(value.front()).value_or(0);
+  return TextKeySlot(value.front()).value_or(0);
 }
 
 std::u16string KeySlotText(uint8_t slot) {

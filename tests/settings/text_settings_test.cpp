@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "settings/key_actions.h"
 #include "settings/key_names.h"
+#include "settings/key_slot.h"
 #include "settings/key_table.h"
 #include "settings/text_settings_groups.h"
 #include "tests/settings/text_settings_fixture.h"
@@ -125,6 +126,23 @@ TEST_F(TextSettingsTest, PairWithCommaInFirstTextIsCutAtTheFirstComma) {
   ReadAll(settings, WriteAll(settings));
   EXPECT_EQ(settings.Ime().Punct(u',').first, u",");
   EXPECT_EQ(settings.Ime().Punct(u',').second, u"，");
+}
+
+TEST_F(TextSettingsTest, ControlCharactersNameNoKeyAndTheTextStaysStable) {
+  // A raw control character as a table key, a key list member or a lead key: written back it
+  // would become a full-width character that names no key, so it names none when read.
+  ReadAll(settings,
+          u"[-\u975E\u7F16\u7801\u7B26\u53F7\u8F6C\u4E49\u5B9A\u4E49\u8868-]\r\n"
+          u"\x01=|\r\n\n=x\r\n`=`\r\n");
+  const std::u16string once = WriteAll(settings);
+  EXPECT_EQ(once.find(u'\uFF01'), std::u16string::npos);
+  ReadAll(settings, once);
+  EXPECT_EQ(WriteAll(settings), once);
+  const std::optional<uint8_t> none;
+  EXPECT_EQ(TextKeySlot(u'\x01'), none);
+  EXPECT_EQ(TextKeySlot(u'\n'), none);
+  EXPECT_EQ(TextKeySlot(u'\uFF0A'), std::optional<uint8_t>(10));  // keypad * keeps its slot
+  EXPECT_EQ(TextKeySlot(u'a'), std::optional<uint8_t>('a'));
 }
 
 TEST_F(TextSettingsTest, TextWithoutKeyBindingsClearsThem) {
