@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/commit/punctuation.h"
+#include "engine/context_from_store.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
 #include "engine/learning/learning.h"
@@ -25,6 +26,13 @@ bool MainTableBelongsTo(const store::CodeTable& main, const settings::GuidBytes&
          store::LoadU16(main.view + store::kMarkOffset) == store::kFormatMark;
 }
 
+bool LocationAcceptable(const ContextLocation& location, const ContextOptions& options) {
+  const auto guidText = settings::NormalizeGuidText(options.guidText);
+  if (!guidText || !settings::ParseGuidText(*guidText)) return false;
+  return !location.dataFolder.empty() && location.dataFolder.size() <= 260 &&
+         location.imeName.size() <= 56 && location.installFolder.size() <= 260;
+}
+
 }  // namespace
 
 // Out of line: ContextResources is complete only here.
@@ -45,12 +53,20 @@ InputContextPtr CreateInputContext(const ContextOptions& options) {
 
 InputContextPtr CreateInputContextAt(const ContextLocation& location,
                                      const ContextOptions& options) {
+  // The cheap checks first: no file is opened for a context that cannot be made.
+  if (!LocationAcceptable(location, options)) return nullptr;
+  auto store = store::OpenStore(
+      platform::PathFromUtf16(settings::WithTrailingSeparator(location.dataFolder)));
+  if (!store) return nullptr;
+  return CreateInputContextWithStore(std::move(*store), location, options);
+}
+
+InputContextPtr CreateInputContextWithStore(store::Store store, const ContextLocation& location,
+                                            const ContextOptions& options) {
   const auto guidText = settings::NormalizeGuidText(options.guidText);
-  if (!guidText) return nullptr;
-  const auto guid = settings::ParseGuidText(*guidText);
-  if (!guid) return nullptr;
-  if (location.dataFolder.empty() || location.dataFolder.size() > 260 ||
-      location.imeName.size() > 56 || location.installFolder.size() > 260) {
+  const auto guid = guidText ? settings::ParseGuidText(*guidText) : std::nullopt;
+  if (!guid || !LocationAcceptable(location, options)) {
+    store::CloseStore(store);
     return nullptr;
   }
 
@@ -59,10 +75,7 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
   resources->locations.imeName = location.imeName;
   resources->locations.installLocation = settings::WithTrailingSeparator(location.installFolder);
   resources->locations.dataLocation = settings::WithTrailingSeparator(location.dataFolder);
-
-  auto store = store::OpenStore(platform::PathFromUtf16(resources->locations.dataLocation));
-  if (!store) return nullptr;
-  resources->store = std::move(*store);
+  resources->store = std::move(store);
   // Every early return closes the store through the resources' destructor.
   const store::Store& opened = resources->store;
   if (!opened.main || !MainTableBelongsTo(*opened.main, *guid)) return nullptr;

@@ -7,8 +7,12 @@
 // Input: a mode byte, settings pokes, the hostile table (built from fuzzed records and then
 // poked, or framed from raw bytes), then the keys. The other tables are small sound ones, so that
 // every feature (association, English, guide mode, conversion, temporary words) is reachable.
-// With a mode bit the tables are swapped for private copies of exactly their bytes, so that a
-// read one byte past the end is caught (such tables cannot grow: that path is exercised too).
+// The context is made over memory images of the tables and settings (private copies, nothing
+// written to disk per input). Private copies cannot grow: that path is reached by every table
+// change that needs room; the main and temporary images get a free gap in front of their records
+// unless a mode bit asks for none, so that learnt words still land in the tables. With another
+// mode bit the tables are swapped for copies of exactly their bytes, so that a read one byte past
+// the end is caught.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/context_from_store.h"
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
 #include "engine/keys/keys.h"
@@ -40,6 +45,8 @@
 #include "store/code_table.h"
 #include "store/new_table.h"
 #include "store/record_ops.h"
+#include "store/search.h"
+#include "store/store_images.h"
 #include "store/table_layout.h"
 
 namespace {
@@ -241,8 +248,50 @@ Bytes StringMap(std::vector<std::pair<std::u16string, std::u16string>> pairs) {
 }
 
 enum TableId { kMain, kTemp, kEngl, kSysl, kGuide, kDanzi, kTraditional, kTableCount };
-constexpr const char* kFileNames[kTableCount] = {
-    "main.kmg", "temp.kmg", "engl.kmg", "sysl.kmg", "yindaoku.kmg", "danzi.kmi", "traditional.kms"};
+
+// The image with a free gap of gapBytes in front of its records, for appends that need no growth.
+Bytes WithGap(Bytes image, size_t gapBytes) {
+  if (image.size() < store::kOffsetTableOffset) return image;
+  const uint32_t start = store::LoadU32(image.data() + store::kRecordAreaStartOffset);
+  const uint32_t count = store::LoadU32(image.data() + store::kCountOffset);
+  if (start > image.size() || store::kOffsetTableOffset + uint64_t{count} * 4 > start) return image;
+  image.insert(image.begin() + start, gapBytes, 0);
+  store::StoreU32(image.data() + store::kRecordAreaStartOffset,
+                  static_cast<uint32_t>(start + gapBytes));
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* slot = image.data() + store::kOffsetTableOffset + 4 * i;
+    store::StoreU32(slot, static_cast<uint32_t>(store::LoadU32(slot) + gapBytes));
+  }
+  return image;
+}
+
+// The inverse: the records right behind the offset table and its 4 spare bytes.
+Bytes WithoutGap(Bytes image) {
+  const uint32_t start = store::LoadU32(image.data() + store::kRecordAreaStartOffset);
+  const uint32_t count = store::LoadU32(image.data() + store::kCountOffset);
+  const uint64_t packed = store::kOffsetTableOffset + uint64_t{count} * 4 + 4;
+  if (start > image.size() || packed >= start) return image;
+  const uint32_t gapBytes = static_cast<uint32_t>(start - packed);
+  image.erase(image.begin() + packed, image.begin() + start);
+  store::StoreU32(image.data() + store::kRecordAreaStartOffset, static_cast<uint32_t>(packed));
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* slot = image.data() + store::kOffsetTableOffset + 4 * i;
+    store::StoreU32(slot, store::LoadU32(slot) - gapBytes);
+  }
+  return image;
+}
+
+constexpr size_t kMainGap = 4096;  // room for the words a key sequence can learn
+
+// A copy with room for the two bytes a private table adds, so that opening it copies no more.
+// Exact tables want the bytes alone (see ExactTable).
+Bytes CopyForTable(const Bytes& image, bool exact = false) {
+  if (exact) return image;
+  Bytes copy;
+  copy.reserve(image.size() + 2);
+  copy.assign(image.begin(), image.end());
+  return copy;
+}
 
 struct Fixture {
   fs::path root;
@@ -250,6 +299,7 @@ struct Fixture {
   engine::ContextLocation location;
   Bytes config;
   Bytes tables[kTableCount];
+  Bytes mainWithoutGap;
   std::vector<store::RecordBytes> mainRecords;
   std::vector<host::ScriptStep> keys;
 };
@@ -332,7 +382,8 @@ const Fixture& TheFixture() {
     f.config = settings::BuildDefaultContainer();
     f.mainRecords = BaseMainRecords();
     std::sort(f.mainRecords.begin(), f.mainRecords.end(), RecordLess);
-    f.tables[kMain] = EntryTable(f.mainRecords);
+    f.mainWithoutGap = EntryTable(f.mainRecords);
+    f.tables[kMain] = WithGap(f.mainWithoutGap, kMainGap);
     f.tables[kTemp] = TempImage(f.root);
     f.tables[kEngl] = EnglishImage();
     f.tables[kSysl] = AssociationImage();
@@ -390,20 +441,28 @@ uint32_t FuzzedFlags(FuzzedDataProvider& in) {
 }
 
 // The main table from the sound records plus fuzzed ones, in table order.
-Bytes FuzzedMainTable(FuzzedDataProvider& in, const Fixture& f) {
-  // The base records are kept sorted: each fuzzed one goes in at its place.
-  std::vector<store::RecordBytes> records = f.mainRecords;
+Bytes FuzzedMainTable(FuzzedDataProvider& in, const Fixture& f, bool gap) {
   const size_t extra = in.ConsumeIntegralInRange<size_t>(0, 24);
+  if (extra == 0) return CopyForTable(gap ? f.tables[kMain] : f.mainWithoutGap);
+  // Each fuzzed record goes in at its place as the store adds a word (into the free gap, the
+  // prefix table made once at the end), duplicates too: far cheaper than building it again.
+  auto table = store::OpenTableFromBytes(CopyForTable(f.tables[kMain]));
+  if (!table) abort();
   for (size_t i = 0; i < extra; ++i) {
     const Bytes code = FuzzedCode(in);
     const Bytes phrase = FuzzedPhrase(in);
     const uint32_t flags = FuzzedFlags(in);
-    if (auto r = store::MakeEntryFromParts(flags, code, phrase)) {
-      records.insert(std::upper_bound(records.begin(), records.end(), *r, RecordLess),
-                     std::move(*r));
-    }
+    const auto r = store::MakeEntryFromParts(flags, code, phrase);
+    if (!r) continue;
+    const int32_t position = store::LocateEntry(*table, r->data() + 4, store::CompareEntries);
+    if (!store::AppendEntry(*table, *r)) abort();  // the gap holds far more than 24 records
+    store::PlaceLastEntry(*table, position > 0 ? position - 1 : -int64_t{position});
   }
-  return SortedEntryTable(records);
+  // One rebuild costs less than a dozen adjustments of the whole table.
+  store::RebuildPrefixTable(*table);
+  Bytes image = std::move(table->copy);
+  image.resize(image.size() - 2);  // the private copy's padding
+  return gap ? image : WithoutGap(std::move(image));
 }
 
 // A table frame filled from raw input: header, a few prefix values, then offsets and records.
@@ -548,24 +607,42 @@ class FuzzDesktop final : public platform::Desktop {
   }
 };
 
-// A private table over exactly the bytes of a table's current view.
-void MakeExact(std::unique_ptr<store::CodeTable>& table) {
-  if (!table || table->IsEmpty()) return;
-  auto exact = std::make_unique<store::CodeTable>();
-  exact->copy.assign(table->view, table->view + table->size);
-  exact->copy.shrink_to_fit();
-  exact->view = exact->copy.data();
-  exact->size = exact->copy.size();
-  store::CloseTable(*table);
-  table = std::move(exact);
+// A private table over exactly these bytes (no padding behind them), so that a read one byte past
+// the end is caught; the frame is checked as the store checks it.
+std::unique_ptr<store::CodeTable> ExactTable(Bytes bytes) {
+  if (bytes.empty()) return nullptr;
+  auto table = std::make_unique<store::CodeTable>();
+  table->copy = std::move(bytes);
+  table->copy.shrink_to_fit();  // copies only when the capacity is larger
+  table->view = table->copy.data();
+  table->size = table->copy.size();
+  if (!store::HasValidFrame(*table)) return nullptr;
+  return table;
 }
 
-void MakeTablesExact(engine::InputContext& context) {
-  store::Store& s = context.resources->store;
-  for (auto* table : {&s.main, &s.engl, &s.temp, &s.danzi, &s.sysl, &s.traditional, &s.simplified,
-                      &s.dict, &context.guide.table}) {
-    MakeExact(*table);
-  }
+std::optional<store::Store> ExactStore(Bytes config, Bytes (&tables)[kTableCount]) {
+  store::Store s;
+  s.config = store::OpenTableFromBytes(std::move(config), store::TableFrame::RawFile);
+  s.main = ExactTable(std::move(tables[kMain]));
+  if (!s.config || !s.main) return std::nullopt;
+  s.temp = ExactTable(std::move(tables[kTemp]));
+  s.engl = ExactTable(std::move(tables[kEngl]));
+  s.sysl = ExactTable(std::move(tables[kSysl]));
+  s.danzi = ExactTable(std::move(tables[kDanzi]));
+  s.traditional = ExactTable(std::move(tables[kTraditional]));
+  return s;
+}
+
+std::optional<store::Store> ImageStore(Bytes config, Bytes (&tables)[kTableCount]) {
+  store::StoreImages images;
+  images.config = std::move(config);
+  images.main = std::move(tables[kMain]);
+  images.temp = std::move(tables[kTemp]);
+  images.engl = std::move(tables[kEngl]);
+  images.sysl = std::move(tables[kSysl]);
+  images.danzi = std::move(tables[kDanzi]);
+  images.traditional = std::move(tables[kTraditional]);
+  return store::OpenStoreFromImages(std::move(images));
 }
 
 // The limits every operation must keep.
@@ -617,10 +694,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool exactTables = (mode & 0x08) != 0;
   const bool framed = (mode & 0x10) != 0;
 
-  Bytes config = f.config;
+  // Non-framed inputs: this bit leaves the main table without a free gap.
+  const bool mainGap = framed || (mode & 0x20) == 0;
+
+  Bytes config = CopyForTable(f.config);
   PokeSettings(in, config);
   Bytes tables[kTableCount];
-  for (int i = 0; i < kTableCount; ++i) tables[i] = f.tables[i];
+  for (int i = 0; i < kTableCount; ++i) {
+    if (i != hostile) {
+      tables[i] =
+          CopyForTable(i == kMain && !mainGap ? f.mainWithoutGap : f.tables[i], exactTables);
+    }
+  }
   Bytes& target = tables[hostile];
   if (framed) {
     target = FramedTable(in, hostile);
@@ -630,27 +715,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       store::StoreU16(target.data() + store::kMarkOffset, store::kFormatMark);
     }
   } else {
-    if (hostile == kMain) target = FuzzedMainTable(in, f);
+    target = hostile == kMain ? FuzzedMainTable(in, f, mainGap)
+                              : CopyForTable(f.tables[hostile], exactTables);
     Poke(in, target);
   }
 
-  platform::WriteFileBytes(f.data / "config.ksc", config);
-  for (int i = 0; i < kTableCount; ++i) {
-    std::error_code ignored;
-    if ((mode & 0x40) && i == hostile && i != kMain) {
-      fs::remove(f.data / kFileNames[i], ignored);  // the file is missing altogether
-    } else {
-      platform::WriteFileBytes(f.data / kFileNames[i], tables[i]);
-    }
-  }
+  // The table is missing altogether.
+  if ((mode & 0x40) && hostile != kMain) tables[hostile].clear();
 
   FuzzDesktop desktop;
   desktop.answerYes = (mode & 0x80) != 0;
   desktop.clipboard = u"剪贴板";
+  auto makeContext = [&](const engine::ContextOptions& options) {
+    auto opened =
+        exactTables ? ExactStore(std::move(config), tables) : ImageStore(std::move(config), tables);
+    if (!opened) return engine::InputContextPtr();
+    auto context = engine::CreateInputContextWithStore(std::move(*opened), f.location, options);
+    if (context) {
+      // The guide library too comes from memory, not from the data folder.
+      engine::GuideState& guide = context->guide;
+      if (!tables[kGuide].empty()) {
+        guide.table = exactTables ? ExactTable(std::move(tables[kGuide]))
+                                  : store::OpenTableFromBytes(std::move(tables[kGuide]));
+      }
+      guide.openTried = true;
+    }
+    return context;
+  };
   {
-    host::SimulatedHost host(&f.location, &desktop);
+    host::SimulatedHost host(&desktop, makeContext);
     engine::InputContext* context = host.Session().Context();
-    if (context != nullptr && exactTables) MakeTablesExact(*context);
     for (size_t k = 0; k < kMaxKeys && in.remaining_bytes() > 0; ++k) {
       const uint8_t b = in.ConsumeIntegral<uint8_t>();
       if (b < 0x70) {

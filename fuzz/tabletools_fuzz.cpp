@@ -5,11 +5,14 @@
 //
 // Everything happens on memory images: the small table is a private copy with a free gap in
 // front of its records (one that cannot grow, so a batch too large for the gap takes the failed
-// growth path). One input in 32 maps it from a file instead, for the growth and the transplant.
+// growth path). One input in 32 maps it from a memory file instead, for the growth and the
+// transplant. Nothing touches the disk.
 //
 // The first input byte picks the variant: target category, free gap of the small table, and
 // whether the small table is mapped (then the built table is transplanted into it). The second
-// picks the stage: the parse alone, build and batch add, or word list and dictionary sources.
+// picks the stage: the parse alone, build and batch add (with the export of editable words, or
+// of one category and the word list), or word list and dictionary sources.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +20,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -134,20 +137,30 @@ void CheckSound(const store::CodeTable& table, store::Comparator comparator) {
   if (g_checkReference) Check(fresh == ReferencePrefixTable(table));
 }
 
-// The folder of the mapped variant, made on first use and removed when the process ends.
-const platform::Path& WorkFolder() {
-  static const platform::Path folder = [] {
-    std::string pattern = "/tmp/kal-fuzz-tabletools-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    static const std::string made = pattern;
-    atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
-    });
-    return platform::Path(pattern);
-  }();
-  return folder;
-}
+// The file of the mapped variant, in memory only (a Linux memfd): mapped, grown and remapped
+// through its /proc path as a data-folder file is, with nothing left on disk. The lock file
+// beside it cannot be made there, so its writers go unserialised, as when a lock file cannot be
+// made.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const std::vector<uint8_t>& bytes)
+      : fd_(memfd_create("kal-fuzz-table", MFD_CLOEXEC)) {
+    if (fd_ < 0) std::abort();
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) std::abort();
+      done += static_cast<size_t>(n);
+    }
+  }
+  ~MemoryFile() { close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  platform::Path Path() const { return platform::Path("/proc/self/fd/" + std::to_string(fd_)); }
+
+ private:
+  int fd_;
+};
 
 WordRules FuzzRules() {
   WordRules rules;
@@ -207,27 +220,30 @@ void ParseLines(std::u16string_view text) {
   g_sink = sum;
 }
 
-void ExportBoth(const store::CodeTable& table) {
+// One export per table and input, its kind picked by the stage (1 or 2): both kinds for every
+// table cost twice the time for the same paths.
+void Export(const store::CodeTable& table, uint8_t stage) {
   CategoryInfo info;
   info.flags.fill(1);
   info.names[0] = u"主码";
   info.names[3] = u"次显";
-  for (const uint32_t category : {0u, 3u}) {
-    TableTextWriter writer;
-    MainExportOptions options;
-    options.category = category;
-    options.editableOnly = category == 0;
-    ExportMainTable(table, info, options, writer);
-    // What the writer wrote must read back as text again.
-    const std::string& bytes = writer.Bytes();
-    ParseLines(
-        DecodeTableText(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+  const uint32_t category = stage == 1 ? 0 : 3;
+  TableTextWriter writer;
+  MainExportOptions options;
+  options.category = category;
+  options.editableOnly = category == 0;
+  ExportMainTable(table, info, options, writer);
+  // What the writer wrote must read back as text again.
+  const std::string& bytes = writer.Bytes();
+  ParseLines(
+      DecodeTableText(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+  if (stage == 2) {
+    TableTextWriter words;
+    g_sink = ExportWordList(table, words);
   }
-  TableTextWriter words;
-  g_sink = ExportWordList(table, words);
 }
 
-void BuildAndAdd(uint8_t variant, const std::u16string& text) {
+void BuildAndAdd(uint8_t variant, uint8_t stage, const std::u16string& text) {
   FullBuildReport report;
   std::vector<uint8_t> built = BuildMainTableImage(text, {}, &report);
   std::unique_ptr<store::CodeTable> builtTable;
@@ -237,7 +253,7 @@ void BuildAndAdd(uint8_t variant, const std::u16string& text) {
     Check(builtTable != nullptr);
     Check(store::EntryCount(*builtTable) == report.written);
     CheckSound(*builtTable, store::CompareEntries);
-    ExportBoth(*builtTable);
+    Export(*builtTable, stage);
   }
 
   const bool mapped = (variant & 0x1F) == 0x11;
@@ -247,10 +263,10 @@ void BuildAndAdd(uint8_t variant, const std::u16string& text) {
                      : (variant & 0x20) ? 200 + (variant >> 6) * 64
                                         : text.size() * 8 + 4096;
   std::unique_ptr<store::CodeTable> main;
+  std::optional<MemoryFile> file;
   if (mapped) {
-    const platform::Path path = WorkFolder() / "main.kmg";
-    Check(platform::WriteFileBytes(path, SmallMainImage(gap)));
-    main = store::OpenTable(path);
+    file.emplace(SmallMainImage(gap));
+    main = store::OpenTable(file->Path());
     Check(main && main->IsMapped());
   } else {
     main = store::OpenTableFromBytes(SmallMainImage(gap));
@@ -268,7 +284,7 @@ void BuildAndAdd(uint8_t variant, const std::u16string& text) {
   Check(result.status == BatchAddStatus::Done || result.status == BatchAddStatus::NoText ||
         (result.status == BatchAddStatus::GrowFailed && !mapped && main->IsEmpty()));
   CheckSound(*main, store::CompareEntries);
-  ExportBoth(*main);
+  Export(*main, stage);
   if (builtTable && mapped) {
     Check(TransplantTable(*main, *builtTable) == TransplantResult::Done);
     CheckSound(*main, store::CompareEntries);
@@ -324,7 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 1:
     case 2:
-      BuildAndAdd(variant, text);
+      BuildAndAdd(variant, stage, text);
       break;
     default:
       WordListAndSources(text);

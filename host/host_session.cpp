@@ -106,8 +106,9 @@ HostSession::HostSession(const SessionSetup& setup)
   options.guidText = engine::kImeGuidText;
   options.desktop = this;
   options.host = this;
-  context_ = setup.location ? engine::CreateInputContextAt(*setup.location, options)
-                            : engine::CreateInputContext(options);
+  context_ = setup.makeContext ? setup.makeContext(options)
+             : setup.location  ? engine::CreateInputContextAt(*setup.location, options)
+                               : engine::CreateInputContext(options);
   if (context_) SelectInitialModes();
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -63,6 +64,9 @@ struct SessionSetup {
   // status, full/half shape, Chinese/English punctuation). The Windows hosts leave this off:
   // there the system does it and reports through SetOpenStatus / SetConversionMode.
   bool systemImeHotKeys = false;
+  // When set, makes the engine context in place of the data folder's (a context over memory
+  // images, for the fuzzers); it gets the options the session would have used.
+  std::function<engine::InputContextPtr(const engine::ContextOptions&)> makeContext;
 };
 
 class HostSession final : private engine::HostEvents, private platform::Desktop {

@@ -1,5 +1,7 @@
 #include "host/sim/host_simulation.h"
 
+#include <utility>
+
 #include "engine/keys/keys.h"
 
 namespace kal::host {
@@ -59,11 +61,23 @@ platform::MessageBoxAnswer RecordingDesktop::ShowMessageBox(const std::u16string
 }
 
 SimulatedHost::SimulatedHost(const engine::ContextLocation* location, platform::Desktop* desktop)
+    : SimulatedHost(desktop, {}, location) {}
+
+SimulatedHost::SimulatedHost(
+    platform::Desktop* desktop,
+    std::function<engine::InputContextPtr(const engine::ContextOptions&)> makeContext)
+    : SimulatedHost(desktop, std::move(makeContext), nullptr) {}
+
+SimulatedHost::SimulatedHost(
+    platform::Desktop* desktop,
+    std::function<engine::InputContextPtr(const engine::ContextOptions&)> makeContext,
+    const engine::ContextLocation* location)
     : desktop_(desktop != nullptr ? desktop : &ownDesktop_) {
   SessionSetup setup;
   setup.location = location;
   setup.desktop = desktop_;
   setup.systemImeHotKeys = true;
+  setup.makeContext = std::move(makeContext);
   session_ = std::make_unique<HostSession>(setup);
 }
 

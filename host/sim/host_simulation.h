@@ -53,6 +53,9 @@ class SimulatedHost {
   // to that desktop, which must outlive the host.
   explicit SimulatedHost(const engine::ContextLocation* location,
                          platform::Desktop* desktop = nullptr);
+  // The same with the session's context made by makeContext (see SessionSetup).
+  SimulatedHost(platform::Desktop* desktop,
+                std::function<engine::InputContextPtr(const engine::ContextOptions&)> makeContext);
 
   HostSession& Session() { return *session_; }
   const HostSession& Session() const { return *session_; }
@@ -75,6 +78,9 @@ class SimulatedHost {
   void Deliver(const KeyEvent& event);
 
  private:
+  SimulatedHost(platform::Desktop* desktop,
+                std::function<engine::InputContextPtr(const engine::ContextOptions&)> makeContext,
+                const engine::ContextLocation* location);
   // Returns whether the session took the key.
   bool DeliverOne(const KeyEvent& event, int depth);
   // Applies the result texts of the session's last entry call to the edit control and returns

@@ -2,10 +2,15 @@
 // temporary words.
 #include <cstdlib>
 
+#include "engine/context_from_store.h"
 #include "platform/mapped_file.h"
 #include "settings/boot_stamp.h"
+#include "settings/default_settings.h"
 #include "settings/install_locations.h"
 #include "settings/settings_container.h"
+#include "store/new_table.h"
+#include "store/store_images.h"
+#include "store/table_layout.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kal::engine::test {
@@ -81,6 +86,44 @@ TEST_F(CreateContextTest, OptionalFilesMayBeMissing) {
   EXPECT_EQ(C().resources->store.temp, nullptr);
   EXPECT_EQ(SetCode(u"a"), SearchOutcome::Normal);
   EXPECT_EQ(C().candidates.count, 1);
+}
+
+// A context over memory images passes the same checks and searches the same words; nothing of
+// the data folder is read (it holds no files here).
+TEST_F(CreateContextTest, MemoryImagesMakeAContextWithTheSameChecks) {
+  ContextOptions options;
+  options.guidText = kImeGuidText;
+  options.desktop = &desktop;
+  options.host = &host;
+  const auto images = [](std::vector<uint8_t> main) {
+    store::StoreImages i;
+    i.config = settings::BuildDefaultContainer();
+    i.main = std::move(main);
+    i.temp = store::MakeEmptyTempImage();
+    return i;
+  };
+  const std::vector<uint8_t> sound =
+      kal::test::EntryTableImage(kal::test::EntryRecords({{u"a", u"工"}, {u"ab", u"式"}}));
+  ASSERT_TRUE(platform::RemoveFile(DataFolder() / "main.kmg"));
+  ASSERT_TRUE(platform::RemoveFile(DataFolder() / "config.ksc"));
+
+  auto store = store::OpenStoreFromImages(images(sound));
+  ASSERT_TRUE(store);
+  context = CreateInputContextWithStore(std::move(*store), Location(), options);
+  ASSERT_NE(context, nullptr);
+  EXPECT_FALSE(C().resources->store.main->IsMapped());
+  EXPECT_EQ(SetCode(u"a"), SearchOutcome::Normal);
+  EXPECT_EQ(C().candidates.count, 2);
+  context.reset();
+
+  std::vector<uint8_t> foreign = sound;
+  foreign[store::kGuidOffset] ^= 1;
+  store = store::OpenStoreFromImages(images(foreign));
+  ASSERT_TRUE(store);
+  EXPECT_EQ(CreateInputContextWithStore(std::move(*store), Location(), options), nullptr);
+  store = store::OpenStoreFromImages(images(sound));
+  options.guidText = u"not a guid";
+  EXPECT_EQ(CreateInputContextWithStore(std::move(*store), Location(), options), nullptr);
 }
 
 TEST_F(CreateContextTest, RegistryValuesLocateTheData) {

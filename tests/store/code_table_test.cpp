@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "store/changes.h"
+#include "store/store_images.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -123,6 +124,31 @@ TEST(OpenStore, NeedsConfigAndMainOnly) {
   write("config.ksc", {});
   std::filesystem::remove(dir / "config.ksc");
   EXPECT_FALSE(OpenStore(dir.Path()));
+}
+
+TEST(OpenStoreFromImages, FollowsTheRulesOfTheDataFolder) {
+  StoreImages images;
+  EXPECT_FALSE(OpenStoreFromImages(images));
+  images.config = {1, 2, 3};
+  EXPECT_FALSE(OpenStoreFromImages(images));
+  images.main = std::vector<uint8_t>(50, 0);  // too short for a table
+  EXPECT_FALSE(OpenStoreFromImages(images));
+  images.main = test::EntryTableImage({Entry("a", "1")});
+  images.engl = std::vector<uint8_t>(50, 0);
+  images.temp = MakeEmptyTempImage();
+  images.dict = MakeEmptyTableImage(kKindStringMap);
+  auto store = OpenStoreFromImages(images);
+  ASSERT_TRUE(store);
+  EXPECT_TRUE(store->config && store->main && store->temp && store->dict);
+  EXPECT_FALSE(store->engl || store->danzi || store->sysl || store->traditional ||
+               store->simplified);
+  EXPECT_FALSE(store->main->IsMapped());
+  EXPECT_EQ(store->main->size, images.main.size() + 2);  // a private copy's padding
+  EXPECT_EQ(EntryCount(*store->main), 1u);
+  // Private copies cannot grow: a word that needs room fails and leaves the table empty.
+  EXPECT_FALSE(AppendEntry(*store->main, Entry("b", "2")));
+  EXPECT_TRUE(store->main->IsEmpty());
+  CloseStore(*store);
 }
 
 TEST(WriteLock, NestsInsideOneTable) {
