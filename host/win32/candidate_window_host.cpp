@@ -7,6 +7,7 @@
 #include "host/win32/imc_lock.h"
 #include "host/win32/module.h"
 #include "host/win32/notice_delivery.h"
+#include "host/win32/popup_menus.h"
 #include "ui/candidate_window/win32/candidate_window_win32.h"
 
 namespace kal::host::win32 {
@@ -14,9 +15,17 @@ namespace kal::host::win32 {
 struct CandidateWindowHost final : ui::win32::CandidateWindowOwner {
   explicit CandidateWindowHost(ImmContext& owner) : state(owner) {}
 
+  // Buttons and clicks go through the dispatcher like the menus' entries, so that the mode
+  // buttons rewrite the context's conversion mode as the menus do.
   void RunCommand(int command, int slot) override {
-    state.session.RunWindowCommand(command, slot);
-    DeliverNotices(state, state.imc);
+    RunUiCommand(state, engine::UiCommand{command, slot, 0});
+  }
+  void OpenMenu(ui::MenuRequest menu, int slot, POINT) override {
+    if (menu == ui::MenuRequest::None) return;
+    const ui::MenuKind kind =
+        menu == ui::MenuRequest::Candidate ? ui::MenuKind::Candidate : ui::MenuKind::Main;
+    // The application's window owns the menu: the candidate window is disabled.
+    ShowPopupMenu(state, kind, slot, nullptr);
   }
   void Refresh() override { ShowCandidateWindow(state); }
   void StoreFixedPosition(ui::SkinPoint position) override {
@@ -50,18 +59,9 @@ CandidateWindowHost& HostOf(ImmContext& state) {
   return *state.candidateWindow;
 }
 
-CandidateWindowHost& HostWithSkin(ImmContext& state, const engine::InputContext& context) {
-  CandidateWindowHost& host = HostOf(state);
-  if (!host.skinTried) {
-    host.skinTried = true;
-    ui::LoadSkin(context, &host.skin);
-  }
-  return host;
-}
-
 void ShowNow(ImmContext& state, const engine::InputContext& context) {
-  CandidateWindowHost& host = HostWithSkin(state, context);
-  if (!host.skin.Loaded()) return;
+  CandidateWindowHost& host = HostOf(state);
+  if (!ContextSkin(state)) return;
   if (!host.window) {
     host.window = std::make_unique<ui::win32::CandidateWindow>(ModuleInstance(), host);
   }
@@ -72,6 +72,11 @@ void ShowNow(ImmContext& state, const engine::InputContext& context) {
   facts.caret = {state.caretPoint.x, state.caretPoint.y};
   if (state.caretBox.cx > 0 && state.caretBox.cy > 0) {
     facts.caretBox = {state.caretBox.cx, state.caretBox.cy};
+  }
+  if (state.caretHeight > 0) {
+    // The window goes below the area the application keeps clear, not over it.
+    facts.caret.y = state.caretTop;
+    facts.caretBox.y = state.caretHeight;
   }
   facts.storedFixed = ui::StoredFixedPosition(context);
   host.window->Show(input, host.skin, custom ? &*custom : nullptr, facts);
@@ -92,8 +97,9 @@ void ShowFor(ImmContext& state) {
     if (context->modes & engine::kModeAssociation) DestroyCandidateWindow(state);
     return;
   }
-  const bool wanted = (state.windowState & window_state::kCandidateWindowWanted) ||
-                      context->candidates.onPage > 0 || context->composition.length > 0;
+  const bool wanted = state.candidatesAllowed &&
+                      ((state.windowState & window_state::kCandidateWindowWanted) ||
+                       context->candidates.onPage > 0 || context->composition.length > 0);
   if (wanted) {
     ShowNow(state, *context);
   } else if (state.candidateWindow && state.candidateWindow->window) {
@@ -112,11 +118,19 @@ void Guarded(F f) {
 
 }  // namespace
 
+ui::SkinPackage* ContextSkin(ImmContext& state) {
+  const engine::InputContext* context = state.session.Context();
+  if (!context) return nullptr;
+  CandidateWindowHost& host = HostOf(state);
+  if (!host.skinTried) {
+    host.skinTried = true;
+    ui::LoadSkin(*context, &host.skin);
+  }
+  return host.skin.Loaded() ? &host.skin : nullptr;
+}
+
 void LoadCandidateSkin(ImmContext& state) {
-  Guarded([&] {
-    if (const engine::InputContext* context = state.session.Context())
-      HostWithSkin(state, *context);
-  });
+  Guarded([&] { ContextSkin(state); });
 }
 
 const ui::SkinPackage* ContextSkin(ImmContext& state) {
@@ -134,6 +148,15 @@ void RefreshCandidateWindow(ImmContext& state) {
   if (state.candidateWindow && state.candidateWindow->window &&
       state.candidateWindow->window->Visible()) {
     ShowCandidateWindow(state);
+  }
+}
+
+void CandidateSkinReloaded(ImmContext& state) {
+  // The window drops its shape and DPI-scaled copy of the old skin before it lays out again.
+  if (state.candidateWindow && state.candidateWindow->window) {
+    if (HWND handle = state.candidateWindow->window->Handle()) {
+      SendMessageW(handle, ui::win32::kRelayoutMessage, 0, 0);
+    }
   }
 }
 

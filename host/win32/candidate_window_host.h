@@ -12,10 +12,14 @@ namespace kal::host::win32 {
 const ui::SkinPackage* ContextSkin(ImmContext& state);
 // Loads the context's skin (when the context is made, so that the first key does not wait).
 void LoadCandidateSkin(ImmContext& state);
+// The context's skin, loaded on first use and shared by its windows; null when none loads.
+ui::SkinPackage* ContextSkin(ImmContext& state);
 // Shows, moves or hides the window for the context's current state.
 void ShowCandidateWindow(ImmContext& state);
 // Lays out and shows again when the window is up (mode or skin changes).
 void RefreshCandidateWindow(ImmContext& state);
+// The skin was loaded again in place: the window lays itself out anew.
+void CandidateSkinReloaded(ImmContext& state);
 // Destroys the window (the skin stays loaded for the context).
 void DestroyCandidateWindow(ImmContext& state);
 // Module unload: no window class may outlive the code.

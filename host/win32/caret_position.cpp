@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "engine/context_resources.h"
+#include "host/ui_window_rules.h"
 #include "settings/settings_layout.h"
 
 namespace kal::host::win32 {
@@ -33,27 +34,35 @@ void ReadCaretPosition(ImmContext& state, const INPUTCONTEXT& context) {
     state.windowState &= ~window_state::kCandidateWindowWanted;
   }
   POINT point{};
-  if (engine::Ime(*engineContext)
-          .Has(settings::ime_field::kOptions, settings::layout::options::kCandidateFixed)) {
-    state.caretPoint = point;
-    state.windowState |= window_state::kCaretPositionKnown;
-    return;
-  }
+  state.caretTop = 0;
+  state.caretHeight = 0;
   const CANDIDATEFORM& candidate = context.cfCandForm[0];
   const COMPOSITIONFORM& composition = context.cfCompForm;
-  if (candidate.dwStyle == CFS_CANDIDATEPOS || candidate.dwStyle == CFS_EXCLUDE) {
-    point = candidate.ptCurrentPos;
-    if (candidate.dwStyle == CFS_EXCLUDE) {
+  const bool fixed =
+      engine::Ime(*engineContext)
+          .Has(settings::ime_field::kOptions, settings::layout::options::kCandidateFixed);
+  switch (ChooseCaretSource(fixed, candidate.dwStyle, composition.dwStyle)) {
+    case CaretSource::Fixed:
+      state.caretPoint = point;
+      state.windowState |= window_state::kCaretPositionKnown;
+      return;
+    case CaretSource::CandidateForm:
+      point = candidate.ptCurrentPos;
+      break;
+    case CaretSource::CandidateExclude: {
+      point = candidate.ptCurrentPos;
       POINT top{point.x, candidate.rcArea.top};
       ClientToScreen(context.hWnd, &top);
       state.caretTop = top.y;
       state.caretHeight = candidate.rcArea.bottom - candidate.rcArea.top;
+      break;
     }
-  } else if (composition.dwStyle == CFS_POINT || composition.dwStyle == CFS_RECT ||
-             composition.dwStyle == CFS_FORCE_POSITION) {
-    point = composition.ptCurrentPos;
-  } else {
-    GetCaretPos(&point);
+    case CaretSource::CompositionForm:
+      point = composition.ptCurrentPos;
+      break;
+    case CaretSource::System:
+      GetCaretPos(&point);
+      break;
   }
   ClientToScreen(context.hWnd, &point);
   state.caretPoint = point;

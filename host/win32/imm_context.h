@@ -38,9 +38,14 @@ struct ImmContext {
   // the end of a composition).
   bool compositionShown = false;
   uint32_t windowState = 0;
+  // False while the active application draws the candidates itself (WM_IME_SETCONTEXT without
+  // the candidate-window bits): the module's candidate window stays hidden.
+  bool candidatesAllowed = true;
   // Where the candidate window goes: the caret point (screen coordinates) and the caret box
   // below which the window is placed.
   POINT caretPoint{};
+  // With an excluded area (CFS_EXCLUDE) its top and height, below which the window goes; a
+  // height of 0 when the caret came from elsewhere.
   int caretTop = 0;
   int caretHeight = 0;
   SIZE caretBox{};

@@ -3,6 +3,7 @@
 #include "host/command_dispatcher.h"
 #include "host/win32/imc_lock.h"
 #include "host/win32/message_queue.h"
+#include "host/win32/module_windows.h"
 #include "host/win32/notice_delivery.h"
 #include "ui/menu/win32/popup_menu_win32.h"
 
@@ -21,6 +22,12 @@ class ImmCommandHost final : public CommandHost {
     SyncOpenStatus();
     win32::DeliverNotices(state_, state_.imc);
   }
+  // The skin menu reloads the skin the context's windows share.
+  ui::SkinPackage* Skin() override { return ContextSkin(state_); }
+  void SkinChanged() override {
+    CandidateSkinReloaded(state_);
+    RefreshStatusWindow(state_);
+  }
 
  private:
   void SyncOpenStatus() {
@@ -38,9 +45,7 @@ class ImmCommandHost final : public CommandHost {
   ImmContext& state_;
 };
 
-ImmContext* StateOf(engine::InputContext& context) {
-  return FindImmContextOfEngine(&context);
-}
+ImmContext* StateOf(engine::InputContext& context) { return FindImmContextOfEngine(&context); }
 
 }  // namespace
 

@@ -1,24 +1,16 @@
 #include "host/win32/ui_window.h"
 
-#include "engine/context_resources.h"
 #include "host/entry_barrier.h"
-#include "host/win32/caret_position.h"
 #include "host/win32/hot_keys.h"
 #include "host/win32/imc_lock.h"
 #include "host/win32/imm_api.h"
 #include "host/win32/imm_context.h"
 #include "host/win32/module_windows.h"
-#include "host/win32/notice_delivery.h"
-#include "settings/settings_layout.h"
+#include "host/win32/ui_steps.h"
 
 namespace kal::host::win32 {
 
 namespace {
-
-namespace options = settings::layout::options;
-
-// Once the status window has been opened in this process, mode changes refresh it.
-bool g_statusWindowOpened = false;
 
 struct UiTarget {
   HIMC imc = nullptr;
@@ -41,128 +33,16 @@ UiTarget FindTarget(HWND window) {
   return target;
 }
 
-bool SettingsHideStatusWindow(const ImmContext& state) {
-  const engine::InputContext* context = state.session.Context();
-  return context &&
-         engine::Ime(*context).Has(settings::ime_field::kOptions, options::kHideStatusWindow);
-}
-
-void ShowOrHideStatusWindow(ImmContext& state) {
-  if (SettingsHideStatusWindow(state)) {
-    HideStatusWindow(state);
-  } else {
-    ShowStatusWindow(state);
-  }
-}
-
-void FollowModes(const UiTarget& target) {
-  ImcLock context(target.imc);
-  if (!context) return;
-  // Only the mode flags follow; the application already knows the mode.
-  FollowConversionMode(*target.state, *context);
-}
-
-void ReadCaret(const UiTarget& target) {
-  ImcLock context(target.imc);
-  if (context) ReadCaretPosition(*target.state, *context);
-}
-
-void OnSetContext(HWND window, const UiTarget& target, bool active) {
+void OnSetContext(HWND window, const UiTarget& target, WPARAM active, LPARAM showFlags) {
   ImmContext& state = *target.state;
-  if (active) {
-    if (g_statusWindowOpened) {
-      FollowModes(target);
-      RefreshStatusWindow(state);
-    }
-    RegisterHotKeys(window, state);
-    // Catches up with tables that another process has grown meanwhile.
-    state.session.Activate(true);
-    DeliverNotices(state, target.imc);
-  } else {
-    HideStatusWindow(state);
-    state.session.Activate(false);
-    DeliverNotices(state, target.imc);
-    UnregisterHotKeys(window);
-  }
+  RunUiSteps(window, target.imc, state,
+             UiStepsForSetContext(active != 0, static_cast<uint32_t>(showFlags), UiFactsOf(state)));
 }
 
-LRESULT OnNotify(HWND window, const UiTarget& target, WPARAM notification, LPARAM lParam) {
+LRESULT OnNotify(HWND window, const UiTarget& target, WPARAM notification) {
   ImmContext& state = *target.state;
-  const bool keyBeingProcessed = (state.windowState & window_state::kKeyBeingProcessed) != 0;
-  switch (notification) {
-    case IMN_OPENSTATUSWINDOW:
-      if (!SettingsHideStatusWindow(state)) {
-        g_statusWindowOpened = true;
-        CreateStatusWindow(state);
-        ShowStatusWindow(state);
-        break;
-      }
-      HideStatusWindow(state);
-      break;
-    case IMN_CLOSESTATUSWINDOW:
-      HideStatusWindow(state);
-      break;
-    case IMN_OPENCANDIDATE:
-    case IMN_CHANGECANDIDATE:
-      state.windowState |= window_state::kCandidateWindowWanted;
-      break;
-    case IMN_CLOSECANDIDATE: {
-      const engine::InputContext* context = state.session.Context();
-      if (context && context->candidates.onPage == 0 && context->composition.length == 0) {
-        state.windowState &= ~window_state::kCandidateWindowWanted;
-      }
-      break;
-    }
-    case IMN_SETCONVERSIONMODE:
-    case IMN_SETSENTENCEMODE:
-    case IMN_SETOPENSTATUS:
-      FollowModes(target);
-      if (g_statusWindowOpened) {
-        if (SettingsHideStatusWindow(state)) {
-          HideStatusWindow(state);
-        } else {
-          RefreshStatusWindow(state);
-          RefreshCandidateWindow(state);
-        }
-      }
-      break;
-    case IMN_SETCANDIDATEPOS:
-    case IMN_SETCOMPOSITIONWINDOW:
-      state.windowState |= window_state::kCandidateWindowWanted;
-      if (!keyBeingProcessed && state.compositionShown) {
-        ReadCaret(target);
-        if (notification == IMN_SETCOMPOSITIONWINDOW ||
-            (state.caretPoint.x > 0 && state.caretPoint.y > 0)) {
-          ShowCandidateWindow(state);
-        }
-      }
-      break;
-    case IMN_SETCOMPOSITIONFONT: {
-      ImcLock context(target.imc);
-      if (context) ReadCaretBox(state, *context);
-      break;
-    }
-    case IMN_SETSTATUSWINDOWPOS:
-      if (!keyBeingProcessed) ShowOrHideStatusWindow(state);
-      break;
-    case kNotifyStatusWindow:
-      ShowOrHideStatusWindow(state);
-      break;
-    case kNotifyCaret:
-      ReadCaret(target);
-      // The window follows the caret the application reports after an update.
-      if (state.compositionShown) ShowCandidateWindow(state);
-      break;
-    case kNotifyClosed:
-      state.windowState |= window_state::kCompositionClosed;
-      break;
-    case kNotifyHotKeys:
-      RegisterHotKeys(window, state);
-      break;
-    default:
-      break;
-  }
-  (void)lParam;
+  RunUiSteps(window, target.imc, state,
+             UiStepsForNotify(static_cast<unsigned>(notification), UiFactsOf(state)));
   return 0;
 }
 
@@ -189,11 +69,12 @@ LRESULT CALLBACK UiWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         UnregisterHotKeys(window);
         return 0;
       case WM_IME_SETCONTEXT:
-        if (const UiTarget target = FindTarget(window)) OnSetContext(window, target, wParam != 0);
+        if (const UiTarget target = FindTarget(window))
+          OnSetContext(window, target, wParam, lParam);
         return 0;
       case WM_IME_NOTIFY:
         if (const UiTarget target = FindTarget(window)) {
-          return OnNotify(window, target, wParam, lParam);
+          return OnNotify(window, target, wParam);
         }
         return 0;
       case WM_IME_SELECT:

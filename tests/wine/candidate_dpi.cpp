@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/wine/candidate_support.h"
 #include "tests/wine/check.h"
 #include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
@@ -55,21 +56,6 @@ bool SetLogPixels(DWORD dpi) {
   const bool ok = RegSetValueExW(key, L"LogPixels", 0, REG_DWORD,
                                  reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi)) == ERROR_SUCCESS;
   RegCloseKey(key);
-  return ok;
-}
-
-bool ReadModuleSkin(const std::wstring& module, ui::SkinPackage* skin) {
-  HMODULE file = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!file) return false;
-  bool ok = false;
-  if (HRSRC resource = FindResourceW(file, MAKEINTRESOURCEW(1), L"COL")) {
-    HGLOBAL loaded = LoadResource(file, resource);
-    const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
-    ok = data &&
-         ui::ReadSkinPackage({data, SizeofResource(file, resource)}, ui::kBuiltInSkinPath, skin)
-                 .status == ui::kSkinLoaded;
-  }
-  FreeLibrary(file);
   return ok;
 }
 

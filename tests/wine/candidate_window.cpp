@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/wine/candidate_support.h"
 #include "tests/wine/check.h"
 #include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
@@ -25,48 +26,15 @@
 namespace kal::wine_test {
 namespace {
 
-HWND WaitForCandidateWindow(DWORD process, bool visible, DWORD milliseconds) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  for (;;) {
-    HWND window = WaitForProcessWindow(process, ui::win32::kCandidateClassName, 0);
-    if ((window != nullptr) == visible || GetTickCount64() >= end) return window;
-    Sleep(50);
-  }
-}
-
-// The module's built-in skin, read from its resource.
-bool ReadModuleSkin(const std::wstring& module, ui::SkinPackage* skin) {
-  HMODULE file = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!file) return false;
-  bool ok = false;
-  if (HRSRC resource = FindResourceW(file, MAKEINTRESOURCEW(1), L"COL")) {
-    HGLOBAL loaded = LoadResource(file, resource);
-    const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
-    const DWORD size = SizeofResource(file, resource);
-    ok = data &&
-         ui::ReadSkinPackage({data, size}, ui::kBuiltInSkinPath, skin).status == ui::kSkinLoaded;
-  }
-  FreeLibrary(file);
-  return ok;
-}
-
 // The pages the default Wubi data gives for "wq", as the module shows them (shipped settings).
 ui::CandidateWindowInput WqPage(int page) {
-  ui::CandidateWindowInput in;
-  in.state.composition = u"wq";
-  in.state.compositionCursor = 2;
   const char16_t* words[2][5] = {{u"你", u"您", u"低", u"像", u"你的"},
                                  {u"你们", u"你我", u"俱乐部", u"爸", u"父母"}};
   const char16_t* hints[2][5] = {{u"", u"in", u"a", u"j", u"rq"},
                                  {u"wu", u"tr", u"uk", u"c", u"xg"}};
-  in.state.onPage = 5;
-  in.state.candidateCount = 10;
+  ui::CandidateWindowInput in = FivePage(u"wq", words[page], hints[page], 10);
   in.state.firstPage = page == 0;
   in.state.lastPage = false;
-  for (int i = 0; i < 5; ++i) {
-    in.state.slots[i].text = words[page][i];
-    in.state.slots[i].hint = hints[page][i];
-  }
   return in;
 }
 

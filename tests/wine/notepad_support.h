@@ -55,12 +55,13 @@ inline void SendKey(WORD virtualKey, bool up) {
   SendInput(1, &input, sizeof(INPUT));
 }
 
-// Lower-case letters, space and comma, pressed and released one by one.
+// Lower-case letters, digits, space and comma, pressed and released one by one.
 inline void SendKeys(const char* keys) {
   for (const char* k = keys; *k; ++k) {
-    const WORD key = static_cast<WORD>(*k == ' '   ? VK_SPACE
-                                       : *k == ',' ? VK_OEM_COMMA
-                                                   : *k - 'a' + 'A');
+    const WORD key = static_cast<WORD>(*k == ' '                ? VK_SPACE
+                                       : *k == ','              ? VK_OEM_COMMA
+                                       : *k >= '0' && *k <= '9' ? *k
+                                                                : *k - 'a' + 'A');
     SendKey(key, false);
     SendKey(key, true);
     Sleep(30);

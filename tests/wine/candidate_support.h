@@ -1,0 +1,62 @@
+// Helpers of the Wine tests that look at the module's candidate window: waiting for it, the
+// module's built-in skin, and a page laid out as the module lays it out, to know where its
+// items are on the screen.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tests/wine/desktop_support.h"
+#include "ui/candidate_window/candidate_window.h"
+#include "ui/candidate_window/win32/candidate_window_win32.h"
+#include "ui/skin.h"
+
+namespace kal::wine_test {
+
+// The candidate window of `process` once it is there (`visible`) or gone; what is there at the
+// end of the wait otherwise.
+inline HWND WaitForCandidateWindow(DWORD process, bool visible, DWORD milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  for (;;) {
+    HWND window = WaitForProcessWindow(process, ui::win32::kCandidateClassName, 0);
+    if ((window != nullptr) == visible || GetTickCount64() >= end) return window;
+    Sleep(50);
+  }
+}
+
+// The module's built-in skin, read from its resource.
+inline bool ReadModuleSkin(const std::wstring& module, ui::SkinPackage* skin) {
+  HMODULE file = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!file) return false;
+  bool ok = false;
+  if (HRSRC resource = FindResourceW(file, MAKEINTRESOURCEW(1), L"COL")) {
+    HGLOBAL loaded = LoadResource(file, resource);
+    const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+    ok = data &&
+         ui::ReadSkinPackage({data, SizeofResource(file, resource)}, ui::kBuiltInSkinPath, skin)
+                 .status == ui::kSkinLoaded;
+  }
+  FreeLibrary(file);
+  return ok;
+}
+
+// A page of five candidates under the code `code`, the first page of `total` candidates.
+inline ui::CandidateWindowInput FivePage(const char16_t* code, const char16_t* const words[5],
+                                         const char16_t* const hints[5], int total = 5) {
+  ui::CandidateWindowInput in;
+  in.state.composition = code;
+  in.state.compositionCursor = static_cast<int>(in.state.composition.size());
+  in.state.onPage = 5;
+  in.state.candidateCount = total;
+  in.state.firstPage = true;
+  in.state.lastPage = total <= 5;
+  for (int i = 0; i < 5; ++i) {
+    in.state.slots[i].text = words[i];
+    in.state.slots[i].hint = hints[i];
+  }
+  return in;
+}
+
+}  // namespace kal::wine_test
