@@ -133,13 +133,6 @@ void LoadCandidateSkin(ImmContext& state) {
   Guarded([&] { ContextSkin(state); });
 }
 
-const ui::SkinPackage* ContextSkin(ImmContext& state) {
-  const engine::InputContext* context = state.session.Context();
-  if (!context) return nullptr;
-  const CandidateWindowHost& host = HostWithSkin(state, *context);
-  return host.skin.Loaded() ? &host.skin : nullptr;
-}
-
 void ShowCandidateWindow(ImmContext& state) {
   Guarded([&] { ShowFor(state); });
 }

@@ -7,12 +7,10 @@
 
 namespace kal::host::win32 {
 
-// The context's skin, loaded on first use and shared by the candidate window and the status
-// bar; null when even the built-in package fails.
-const ui::SkinPackage* ContextSkin(ImmContext& state);
 // Loads the context's skin (when the context is made, so that the first key does not wait).
 void LoadCandidateSkin(ImmContext& state);
-// The context's skin, loaded on first use and shared by its windows; null when none loads.
+// The context's skin, loaded on first use and shared by its windows (candidate window, status
+// bar, menus); null when even the built-in package fails.
 ui::SkinPackage* ContextSkin(ImmContext& state);
 // Shows, moves or hides the window for the context's current state.
 void ShowCandidateWindow(ImmContext& state);
