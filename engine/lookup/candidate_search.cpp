@@ -217,6 +217,31 @@ int MatchPriority(const SearchParams& params, store::Key key, const store::CodeE
   return static_cast<int>(kPriorityExact);
 }
 
+namespace {
+
+// Whether MatchPriority of key comes down to comparing codes: no query or guide mode, and no
+// word refused for the key's length.
+bool PlainMatching(const SearchParams& params, store::Key key) {
+  return !params.queryMode && params.guideMode != 1 && params.guideMode != 2 &&
+         (params.showWordCodeLength == 0 || key.size() >= params.showWordCodeLength);
+}
+
+// MatchPriority under PlainMatching, from the code and flags alone.
+inline int PlainPriority(const SearchParams& params, store::Key key, store::Key code,
+                         uint32_t flags) {
+  const size_t L = key.size();
+  if (params.followingCodes) {
+    if (code.size() < L || std::memcmp(code.data(), key.data(), L) != 0) return 0;
+    if (code.size() == L) return static_cast<int>(kPriorityExact);
+    if (store::CategoryOf(flags) == store::kCategoryAuxiliary && L <= 2) return 0;
+    return static_cast<int>(kPriorityFollowing);
+  }
+  if (code.size() != L || std::memcmp(code.data(), key.data(), L) != 0) return 0;
+  return static_cast<int>(kPriorityExact);
+}
+
+}  // namespace
+
 bool AddCandidate(InputContext& context, const Candidate& candidate) {
   CandidateList& list = context.candidates;
   if (list.count >= kMaxCandidates) return false;
@@ -258,23 +283,49 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
   const uint8_t* offsets = table->view + store::kOffsetTableOffset;
   if (range.end > usable) range.end = usable;
   if (table->size < store::kOffsetTableOffset + 4) return 0;
+  const bool plain = PlainMatching(params, key);
+  const uint64_t size = table->size;
   // One record of the range: false when the list is full.
   auto consider = [&](uint32_t i) {
     // The offset slots below usable are inside the view; the record is checked against it.
     const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
     if (list.count >= 500) {
       // Only common and pinned entries are still taken: look at the flags word alone first.
-      if (offset > table->size - 4) return true;
+      if (offset > size - 4) return true;
       if (!(store::LoadU32(table->view + offset) & (store::kCommonFlag | store::kPinnedFlag))) {
         return true;
       }
     }
-    const auto entry = store::EntryAtOffset(*table, offset);
-    if (!entry) return true;
+    std::optional<store::CodeEntry> entry;
+    int priority = 0;
+    if (plain) {
+      // The usual typing: the record read and matched here, with the bounds of EntryAtOffset.
+      if (offset < store::kOffsetTableOffset || offset > size - (store::kFlagsSize + 2)) {
+        return true;
+      }
+      const uint8_t* p = table->view + offset;
+      const size_t codeLength = p[store::kFlagsSize];
+      const uint64_t phraseLengthAt = uint64_t{offset} + store::kFlagsSize + 1 + codeLength;
+      if (phraseLengthAt + 1 > size) return true;
+      const size_t phraseLength = table->view[phraseLengthAt];
+      if (phraseLengthAt + 1 + phraseLength > size) return true;
+      priority =
+          PlainPriority(params, key, {p + store::kFlagsSize + 1, codeLength}, store::LoadU32(p));
+      if (priority <= 0) return true;
+      entry.emplace();
+      entry->record = table->view + offset;
+      entry->offset = offset;
+      entry->code = {p + store::kFlagsSize + 1, codeLength};
+      entry->phrase = {table->view + phraseLengthAt + 1, phraseLength};
+      entry->hasPhrase = true;
+    } else {
+      entry = store::EntryAtOffset(*table, offset);
+      if (!entry) return true;
+    }
     const uint32_t flags = entry->Flags();
     const bool favoured = (flags & (store::kCommonFlag | store::kPinnedFlag)) != 0;
     if (list.count >= 500 && !favoured) return true;
-    int priority = MatchPriority(params, key, *entry);
+    if (!plain) priority = MatchPriority(params, key, *entry);
     if (priority <= 0) return true;
     if (!AdmitsEntry(params, flags)) return true;
     if (flags & store::kPinnedFlag) {
@@ -354,6 +405,14 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
 uint32_t CodeLowerBound(const store::CodeTable& table, store::Key key, store::Range window) {
   uint32_t lo = window.first;
   uint32_t hi = window.end;
+  if (lo >= hi) return lo;
+  // A window of one prefix (one to three bytes) starts at its bound: one look instead of a
+  // binary search whose every step misses the cache on a large table.
+  if (const auto entry = store::EntryAt(table, lo);
+      !entry || store::CompareKeyBytes(entry->code, key) >= 0) {
+    return lo;
+  }
+  ++lo;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
     const auto entry = store::EntryAt(table, mid);
