@@ -230,14 +230,14 @@ bool PlainMatching(const SearchParams& params, store::Key key) {
 inline int PlainPriority(const SearchParams& params, store::Key key, store::Key code,
                          uint32_t flags) {
   const size_t L = key.size();
-  if (params.followingCodes) {
-    if (code.size() < L || std::memcmp(code.data(), key.data(), L) != 0) return 0;
-    if (code.size() == L) return static_cast<int>(kPriorityExact);
-    if (store::CategoryOf(flags) == store::kCategoryAuxiliary && L <= 2) return 0;
-    return static_cast<int>(kPriorityFollowing);
+  if (code.size() < L || (!params.followingCodes && code.size() != L)) return 0;
+  // Keys are a few bytes: compared here rather than through a library call.
+  for (size_t i = 0; i < L; ++i) {
+    if (code[i] != key[i]) return 0;
   }
-  if (code.size() != L || std::memcmp(code.data(), key.data(), L) != 0) return 0;
-  return static_cast<int>(kPriorityExact);
+  if (code.size() == L) return static_cast<int>(kPriorityExact);
+  if (store::CategoryOf(flags) == store::kCategoryAuxiliary && L <= 2) return 0;
+  return static_cast<int>(kPriorityFollowing);
 }
 
 }  // namespace
