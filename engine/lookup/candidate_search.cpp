@@ -356,8 +356,16 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     ++added;
     return true;
   };
+  // Records of a cold range miss the cache one after another: the one a few steps ahead is
+  // fetched while this one is matched (a prefetch never faults; the offset slot is in the view).
+  constexpr uint32_t kAhead = 4;
+  auto prefetch = [&](uint32_t ahead) {
+    const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(ahead));
+    __builtin_prefetch(table->view + std::min<uint64_t>(offset, size - 1));
+  };
   uint32_t i = range.first;
   for (; i < range.end && list.count < 500; ++i) {
+    if (i + kAhead < range.end) prefetch(i + kAhead);
     if (!consider(i)) return added;
   }
   if (i >= range.end || list.count >= 2000) return added;
@@ -368,8 +376,10 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     favoured = FavouredRecordsIn(context.resources->favoured, *table, key[0], i, range.end);
   }
   if (favoured) {
-    for (uint32_t k : *favoured) {
-      if (list.count >= 2000 || !consider(k)) break;
+    const std::span<const uint32_t> records = *favoured;
+    for (size_t n = 0; n < records.size(); ++n) {
+      if (n + kAhead < records.size()) prefetch(records[n + kAhead]);
+      if (list.count >= 2000 || !consider(records[n])) break;
     }
     return added;
   }
