@@ -284,6 +284,8 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
   if (range.end > usable) range.end = usable;
   if (table->size < store::kOffsetTableOffset + 4) return 0;
   const bool plain = PlainMatching(params, key);
+  const bool keyOfSingleBytes =
+      std::all_of(key.begin(), key.end(), [](uint8_t b) { return b < 0x80; });
   const uint64_t size = table->size;
   // One record of the range: false when the list is full.
   auto consider = [&](uint32_t i) {
@@ -348,8 +350,21 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     if (kind & kKindPhraseBit) {
       c.sortWord = WordHash(entry->phrase);
       c.sortKeysSet = true;
-      if (static_cast<size_t>(h) < entry->code.size()) {
-        SetCodeHint(context, params, entry->code, h, &c);
+      const size_t at = static_cast<size_t>(h);
+      const size_t n = entry->code.size();
+      if (at < n) {
+        // A plain match behind the key: the code up to h is the key's own single-byte units,
+        // so two more such bytes are the hint as they stand (what SetCodeHint gives for them).
+        const uint8_t first = entry->code[at];
+        const uint8_t second = at + 1 < n ? entry->code[at + 1] : 0;
+        if (plain && keyOfSingleBytes && at == key.size() && !params.useKeyRoots && first < 0x80 &&
+            second < 0x80) {
+          c.hint[0] = first < 0x20 ? static_cast<char16_t>(first + 0xFF00) : first;
+          if (at + 1 < n)
+            c.hint[1] = second < 0x20 ? static_cast<char16_t>(second + 0xFF00) : second;
+        } else {
+          SetCodeHint(context, params, entry->code, h, &c);
+        }
       }
     }
     ++list.count;
