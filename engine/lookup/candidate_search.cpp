@@ -260,14 +260,19 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
   store::Range range;
   if (wildcardAt > 0) {
     range = store::FindPrefixRange(*table, key, static_cast<size_t>(wildcardAt));
-  } else if (prefix) {
-    std::optional<store::Range> known;
-    if (key.size() == 3 && table == MainTable(context)) {
-      known = ThreeBytePrefixRange(context.resources->prefixRanges, *table, key);
-    }
-    range = known ? *known : store::FindPrefix(*table, key);
   } else {
-    range = store::FindExact(*table, key);
+    // Codes of three bytes or more start from the remembered range of their first three: the
+    // records that start with the key (a superset of those equal to it, each re-tested below).
+    std::optional<store::Range> known;
+    if (key.size() >= 3 && table == MainTable(context)) {
+      known = ThreeBytePrefixRange(context.resources->prefixRanges, *table, key);
+      if (known && key.size() > 3) known = PrefixRangeWithin(*table, key, *known);
+    }
+    if (known) {
+      range = *known;
+    } else {
+      range = prefix ? store::FindPrefix(*table, key) : store::FindExact(*table, key);
+    }
   }
 
   int h = static_cast<int>(key.size());

@@ -25,19 +25,17 @@ bool StartsWith(const store::CodeTable& table, uint32_t index, store::Key prefix
          std::equal(prefix.begin(), prefix.end(), entry->code.begin());
 }
 
-// The records that start with three (and only smaller codes before them): their lower bound in
-// the prefix table's window, then a gallop forward to their end. The range is short and its
-// records lie together, so the gallop stays in a few cache lines where a second binary search
-// over the whole window would miss at every step of a large table.
-store::Range PrefixRangeOf(const store::CodeTable& table, store::Key three) {
-  const store::Range window = store::PrefixWindow(table, three);
-  const uint32_t first = CodeLowerBound(table, three, window);
-  uint32_t inside = first;        // [first, inside) start with three
+}  // namespace
+
+store::Range PrefixRangeWithin(const store::CodeTable& table, store::Key prefix,
+                               store::Range window) {
+  const uint32_t first = CodeLowerBound(table, prefix, window);
+  uint32_t inside = first;        // [first, inside) start with prefix
   uint32_t outside = window.end;  // from here on none does (the window ends there at the latest)
   for (uint64_t step = 1; inside < outside; step *= 2) {
     const uint32_t probe =
         static_cast<uint32_t>(std::min<uint64_t>(inside + step - 1, outside - 1));
-    if (!StartsWith(table, probe, three)) {
+    if (!StartsWith(table, probe, prefix)) {
       outside = probe;
       break;
     }
@@ -45,13 +43,19 @@ store::Range PrefixRangeOf(const store::CodeTable& table, store::Key three) {
   }
   while (inside < outside) {
     const uint32_t mid = inside + (outside - inside) / 2;
-    if (StartsWith(table, mid, three)) {
+    if (StartsWith(table, mid, prefix)) {
       inside = mid + 1;
     } else {
       outside = mid;
     }
   }
   return {first, inside};
+}
+
+namespace {
+
+store::Range PrefixRangeOf(const store::CodeTable& table, store::Key three) {
+  return PrefixRangeWithin(table, three, store::PrefixWindow(table, three));
 }
 
 }  // namespace

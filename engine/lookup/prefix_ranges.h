@@ -38,4 +38,11 @@ struct PrefixRanges {
 std::optional<store::Range> ThreeBytePrefixRange(PrefixRanges& memo, const store::CodeTable& table,
                                                  store::Key key);
 
+// The records of window whose code starts with prefix: their lower bound, then a gallop forward
+// to their end. Such a range is short and its records lie together, so the gallop stays in a few
+// cache lines where a second binary search over a wide window would miss at every step. window
+// must hold every record that starts with prefix, with only smaller codes before them.
+store::Range PrefixRangeWithin(const store::CodeTable& table, store::Key prefix,
+                               store::Range window);
+
 }  // namespace kal::engine
