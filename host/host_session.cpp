@@ -482,6 +482,9 @@ bool HostSession::TryHotKey(const KeyEvent& event) {
   const ModifierState& m = modifiers_;
   const size_t count = kme.ComboCount();
   for (size_t i = 0; i < count; ++i) {
+    // Most bindings are for other keys: their key code alone says so.
+    const settings::KeyCode key = kme.ComboKeyCode(i);
+    if (key == settings::kNoKey || settings::VirtualKeyOf(key) != event.virtualKey) continue;
     const settings::ComboBinding binding = kme.Combo(i);
     struct {
       settings::KeyCode key;

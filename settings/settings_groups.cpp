@@ -156,6 +156,11 @@ ComboBinding KmeGroup::Combo(size_t index) const {
   return combo;
 }
 
+uint32_t KmeGroup::ComboKeyCode(size_t index) const {
+  if (index >= L::kme::kComboMax) return 0;
+  return LoadU32(p_, ComboOffset(index) + L::kme::kComboKeyCode);
+}
+
 void KmeGroupWriter::SetKeyClass(size_t slot, uint8_t value) const {
   if (slot >= L::kme::kKeyClassCount) return;
   StoreU8(p_, L::kme::kKeyClasses + slot, value);

@@ -162,6 +162,8 @@ class KmeGroup : public GroupView<GroupId::Kme> {
   uint64_t KeyBinding(size_t slot) const;
   size_t ComboCount() const;  // clamped to 0..64
   ComboBinding Combo(size_t index) const;
+  // The key code of combination index alone: the test of every key reads only this.
+  uint32_t ComboKeyCode(size_t index) const;
 };
 
 class KmeGroupWriter : public GroupWriter<GroupId::Kme, KmeGroup> {

@@ -26,8 +26,9 @@ uint64_t WordHash(std::span<const uint8_t> word) {
     h = (h ^ v) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   }
+  // The rest as a little-endian load would give it, byte by byte (no call for a few bytes).
   uint64_t tail = 0;
-  if (i < word.size()) std::memcpy(&tail, word.data() + i, word.size() - i);
+  for (size_t k = 0; i + k < word.size(); ++k) tail |= uint64_t{word[i + k]} << (8 * k);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 29);
 }
@@ -38,6 +39,14 @@ enum OrderCriteria : uint8_t { kByFlags = 0, kSingleCharsFirst = 1, kByCode = 2 
 
 int CompareBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return store::CompareKeyBytes(a, b);
+}
+
+bool SameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 void PrepareSortKeys(CandidateList& list) {
@@ -82,7 +91,7 @@ void MergeSameWords(CandidateList& list) {
         break;
       }
       Candidate& held = list.entries[at];
-      if (held.sortWord == c.sortWord && CompareBytes(CandidateWord(held), CandidateWord(c)) == 0) {
+      if (held.sortWord == c.sortWord && SameBytes(CandidateWord(held), CandidateWord(c))) {
         if (KeepsOver(c, held)) held = c;
         break;
       }

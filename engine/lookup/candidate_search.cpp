@@ -217,6 +217,31 @@ int MatchPriority(const SearchParams& params, store::Key key, const store::CodeE
   return static_cast<int>(kPriorityExact);
 }
 
+namespace {
+
+// Whether MatchPriority of key comes down to comparing codes: no query or guide mode, and no
+// word refused for the key's length.
+bool PlainMatching(const SearchParams& params, store::Key key) {
+  return !params.queryMode && params.guideMode != 1 && params.guideMode != 2 &&
+         (params.showWordCodeLength == 0 || key.size() >= params.showWordCodeLength);
+}
+
+// MatchPriority under PlainMatching, from the code and flags alone.
+inline int PlainPriority(const SearchParams& params, store::Key key, store::Key code,
+                         uint32_t flags) {
+  const size_t L = key.size();
+  if (code.size() < L || (!params.followingCodes && code.size() != L)) return 0;
+  // Keys are a few bytes: compared here rather than through a library call.
+  for (size_t i = 0; i < L; ++i) {
+    if (code[i] != key[i]) return 0;
+  }
+  if (code.size() == L) return static_cast<int>(kPriorityExact);
+  if (store::CategoryOf(flags) == store::kCategoryAuxiliary && L <= 2) return 0;
+  return static_cast<int>(kPriorityFollowing);
+}
+
+}  // namespace
+
 bool AddCandidate(InputContext& context, const Candidate& candidate) {
   CandidateList& list = context.candidates;
   if (list.count >= kMaxCandidates) return false;
@@ -235,14 +260,19 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
   store::Range range;
   if (wildcardAt > 0) {
     range = store::FindPrefixRange(*table, key, static_cast<size_t>(wildcardAt));
-  } else if (prefix) {
-    std::optional<store::Range> known;
-    if (key.size() == 3 && table == MainTable(context)) {
-      known = ThreeBytePrefixRange(context.resources->prefixRanges, *table, key);
-    }
-    range = known ? *known : store::FindPrefix(*table, key);
   } else {
-    range = store::FindExact(*table, key);
+    // Codes of three bytes or more start from the remembered range of their first three: the
+    // records that start with the key (a superset of those equal to it, each re-tested below).
+    std::optional<store::Range> known;
+    if (key.size() >= 3 && table == MainTable(context)) {
+      known = ThreeBytePrefixRange(context.resources->prefixRanges, *table, key);
+      if (known && key.size() > 3) known = PrefixRangeWithin(*table, key, *known);
+    }
+    if (known) {
+      range = *known;
+    } else {
+      range = prefix ? store::FindPrefix(*table, key) : store::FindExact(*table, key);
+    }
   }
 
   int h = static_cast<int>(key.size());
@@ -258,23 +288,51 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
   const uint8_t* offsets = table->view + store::kOffsetTableOffset;
   if (range.end > usable) range.end = usable;
   if (table->size < store::kOffsetTableOffset + 4) return 0;
+  const bool plain = PlainMatching(params, key);
+  const bool keyOfSingleBytes =
+      std::all_of(key.begin(), key.end(), [](uint8_t b) { return b < 0x80; });
+  const uint64_t size = table->size;
   // One record of the range: false when the list is full.
   auto consider = [&](uint32_t i) {
     // The offset slots below usable are inside the view; the record is checked against it.
     const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
     if (list.count >= 500) {
       // Only common and pinned entries are still taken: look at the flags word alone first.
-      if (offset > table->size - 4) return true;
+      if (offset > size - 4) return true;
       if (!(store::LoadU32(table->view + offset) & (store::kCommonFlag | store::kPinnedFlag))) {
         return true;
       }
     }
-    const auto entry = store::EntryAtOffset(*table, offset);
-    if (!entry) return true;
+    std::optional<store::CodeEntry> entry;
+    int priority = 0;
+    if (plain) {
+      // The usual typing: the record read and matched here, with the bounds of EntryAtOffset.
+      if (offset < store::kOffsetTableOffset || offset > size - (store::kFlagsSize + 2)) {
+        return true;
+      }
+      const uint8_t* p = table->view + offset;
+      const size_t codeLength = p[store::kFlagsSize];
+      const uint64_t phraseLengthAt = uint64_t{offset} + store::kFlagsSize + 1 + codeLength;
+      if (phraseLengthAt + 1 > size) return true;
+      const size_t phraseLength = table->view[phraseLengthAt];
+      if (phraseLengthAt + 1 + phraseLength > size) return true;
+      priority =
+          PlainPriority(params, key, {p + store::kFlagsSize + 1, codeLength}, store::LoadU32(p));
+      if (priority <= 0) return true;
+      entry.emplace();
+      entry->record = table->view + offset;
+      entry->offset = offset;
+      entry->code = {p + store::kFlagsSize + 1, codeLength};
+      entry->phrase = {table->view + phraseLengthAt + 1, phraseLength};
+      entry->hasPhrase = true;
+    } else {
+      entry = store::EntryAtOffset(*table, offset);
+      if (!entry) return true;
+    }
     const uint32_t flags = entry->Flags();
     const bool favoured = (flags & (store::kCommonFlag | store::kPinnedFlag)) != 0;
     if (list.count >= 500 && !favoured) return true;
-    int priority = MatchPriority(params, key, *entry);
+    if (!plain) priority = MatchPriority(params, key, *entry);
     if (priority <= 0) return true;
     if (!AdmitsEntry(params, flags)) return true;
     if (flags & store::kPinnedFlag) {
@@ -297,16 +355,37 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     if (kind & kKindPhraseBit) {
       c.sortWord = WordHash(entry->phrase);
       c.sortKeysSet = true;
-      if (static_cast<size_t>(h) < entry->code.size()) {
-        SetCodeHint(context, params, entry->code, h, &c);
+      const size_t at = static_cast<size_t>(h);
+      const size_t n = entry->code.size();
+      if (at < n) {
+        // A plain match behind the key: the code up to h is the key's own single-byte units,
+        // so two more such bytes are the hint as they stand (what SetCodeHint gives for them).
+        const uint8_t first = entry->code[at];
+        const uint8_t second = at + 1 < n ? entry->code[at + 1] : 0;
+        if (plain && keyOfSingleBytes && at == key.size() && !params.useKeyRoots && first < 0x80 &&
+            second < 0x80) {
+          c.hint[0] = first < 0x20 ? static_cast<char16_t>(first + 0xFF00) : first;
+          if (at + 1 < n)
+            c.hint[1] = second < 0x20 ? static_cast<char16_t>(second + 0xFF00) : second;
+        } else {
+          SetCodeHint(context, params, entry->code, h, &c);
+        }
       }
     }
     ++list.count;
     ++added;
     return true;
   };
+  // Records of a cold range miss the cache one after another: the one a few steps ahead is
+  // fetched while this one is matched (a prefetch never faults; the offset slot is in the view).
+  constexpr uint32_t kAhead = 4;
+  auto prefetch = [&](uint32_t ahead) {
+    const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(ahead));
+    __builtin_prefetch(table->view + std::min<uint64_t>(offset, size - 1));
+  };
   uint32_t i = range.first;
   for (; i < range.end && list.count < 500; ++i) {
+    if (i + kAhead < range.end) prefetch(i + kAhead);
     if (!consider(i)) return added;
   }
   if (i >= range.end || list.count >= 2000) return added;
@@ -317,8 +396,10 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     favoured = FavouredRecordsIn(context.resources->favoured, *table, key[0], i, range.end);
   }
   if (favoured) {
-    for (uint32_t k : *favoured) {
-      if (list.count >= 2000 || !consider(k)) break;
+    const std::span<const uint32_t> records = *favoured;
+    for (size_t n = 0; n < records.size(); ++n) {
+      if (n + kAhead < records.size()) prefetch(records[n + kAhead]);
+      if (list.count >= 2000 || !consider(records[n])) break;
     }
     return added;
   }
@@ -354,6 +435,14 @@ int SearchTable(InputContext& context, const SearchParams& params, const store::
 uint32_t CodeLowerBound(const store::CodeTable& table, store::Key key, store::Range window) {
   uint32_t lo = window.first;
   uint32_t hi = window.end;
+  if (lo >= hi) return lo;
+  // A window of one prefix (one to three bytes) starts at its bound: one look instead of a
+  // binary search whose every step misses the cache on a large table.
+  if (const auto entry = store::EntryAt(table, lo);
+      !entry || store::CompareKeyBytes(entry->code, key) >= 0) {
+    return lo;
+  }
+  ++lo;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
     const auto entry = store::EntryAt(table, mid);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/lookup/candidate_search.h"
 #include "store/changes.h"
 #include "store/table_layout.h"
 
@@ -16,6 +17,45 @@ bool SameTable(const PrefixRanges& memo, const store::CodeTable& table) {
          memo.count == store::HeaderCount(table) &&
          memo.recordAreaStart == store::HeaderRecordAreaStart(table) &&
          memo.stamp == store::LayoutStamp(table);
+}
+
+bool StartsWith(const store::CodeTable& table, uint32_t index, store::Key prefix) {
+  const auto entry = store::EntryAt(table, index);
+  return entry && entry->code.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), entry->code.begin());
+}
+
+}  // namespace
+
+store::Range PrefixRangeWithin(const store::CodeTable& table, store::Key prefix,
+                               store::Range window) {
+  const uint32_t first = CodeLowerBound(table, prefix, window);
+  uint32_t inside = first;        // [first, inside) start with prefix
+  uint32_t outside = window.end;  // from here on none does (the window ends there at the latest)
+  for (uint64_t step = 1; inside < outside; step *= 2) {
+    const uint32_t probe =
+        static_cast<uint32_t>(std::min<uint64_t>(inside + step - 1, outside - 1));
+    if (!StartsWith(table, probe, prefix)) {
+      outside = probe;
+      break;
+    }
+    inside = probe + 1;
+  }
+  while (inside < outside) {
+    const uint32_t mid = inside + (outside - inside) / 2;
+    if (StartsWith(table, mid, prefix)) {
+      inside = mid + 1;
+    } else {
+      outside = mid;
+    }
+  }
+  return {first, inside};
+}
+
+namespace {
+
+store::Range PrefixRangeOf(const store::CodeTable& table, store::Key three) {
+  return PrefixRangeWithin(table, three, store::PrefixWindow(table, three));
 }
 
 }  // namespace
@@ -41,7 +81,7 @@ std::optional<store::Range> ThreeBytePrefixRange(PrefixRanges& memo, const store
     if (memo.slots[at].id == id) return memo.slots[at].range;
     at = (at + 1) & (kSlots - 1);
   }
-  const store::Range range = store::FindPrefix(table, key.first(3));
+  const store::Range range = PrefixRangeOf(table, key.first(3));
   memo.slots[at] = {id, range};
   ++memo.used;
   return range;

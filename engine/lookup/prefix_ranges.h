@@ -1,7 +1,8 @@
 // The range of main.kmg that a code of three or more bytes continues, remembered per first three
 // bytes: past the prefix table's two-byte windows every key of a code would otherwise cost two
-// binary searches of a dozen probes each, far apart in a large table. The ranges are the store's
-// own (FindPrefix of the three bytes), kept while the table has the same view, size, count,
+// binary searches of a dozen probes each, far apart in a large table. A range is found once by
+// one binary search and a short gallop (exactly the records that start with the three bytes),
+// and kept while the table has the same view, size, count,
 // record area and layout stamp (a record added or moved anywhere clears them all).
 #pragma once
 
@@ -31,10 +32,17 @@ struct PrefixRanges {
   size_t used = 0;
 };
 
-// FindPrefix of the key's first three bytes in table (a superset of the records that start with
-// the key, holding every one of them, with only smaller codes before it). Nothing for keys
+// The records of table whose code starts with the key's first three bytes (so every record that
+// starts with the key, with only smaller codes before it). Nothing for keys
 // shorter than three bytes or tables it does not serve.
 std::optional<store::Range> ThreeBytePrefixRange(PrefixRanges& memo, const store::CodeTable& table,
                                                  store::Key key);
+
+// The records of window whose code starts with prefix: their lower bound, then a gallop forward
+// to their end. Such a range is short and its records lie together, so the gallop stays in a few
+// cache lines where a second binary search over a wide window would miss at every step. window
+// must hold every record that starts with prefix, with only smaller codes before them.
+store::Range PrefixRangeWithin(const store::CodeTable& table, store::Key prefix,
+                               store::Range window);
 
 }  // namespace kal::engine

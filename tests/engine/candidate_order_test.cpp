@@ -231,6 +231,40 @@ TEST_F(CandidateOrderTest, PagesTurnedBackAndForthKeepTheOrder) {
   EXPECT_EQ(C().candidates.pageFirst, 0);
 }
 
+// Four-letter codes start from the remembered three-byte ranges, and the checks whether a code
+// is continued start from a lower bound inside them: both against a walk over the whole table.
+TEST_F(CandidateOrderTest, LongerCodesAndContinuationChecksMatchAWholeTableWalk) {
+  WriteRandomTable(16000, 13);
+  Open();
+  auto bruteForce = [&](store::Key key, bool longer) {
+    const store::CodeTable& table = *MainTable(C());
+    const SearchParams params = CurrentSearchParams(C());
+    for (uint32_t i = 0; i < store::EntryCount(table); ++i) {
+      const auto entry = store::EntryAt(table, i);
+      if (!entry || entry->code.size() < key.size() ||
+          !std::equal(key.begin(), key.end(), entry->code.begin()) ||
+          (longer && entry->code.size() == key.size())) {
+        continue;
+      }
+      if (AdmitsEntry(params, entry->Flags())) return true;
+    }
+    return false;
+  };
+  for (int round = 0; round < 2; ++round) {  // the second time every range is a remembered one
+    for (const auto& shorter : Codes()) {
+      for (char16_t last = u'a'; last <= u'e'; ++last) {
+        std::u16string code = shorter + last;
+        SCOPED_TRACE(platform::Utf16ToUtf8(code));
+        const std::string bytes(code.begin(), code.end());
+        const store::Key key(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(AnyEntryWithPrefix(C(), key), bruteForce(key, false));
+        EXPECT_EQ(AnyLongerEntry(C(), key, nullptr), bruteForce(key, true));
+        if (code.size() == 4 && last != u'e') ExpectLikeReference(code, {});
+      }
+    }
+  }
+}
+
 // Another process changes main.kmg in place or grows it; the next search sees it.
 TEST_F(CandidateOrderTest, ChangesThroughAnotherHandleAreSeenAtTheNextKey) {
   WriteRandomTable(16000, 3);
