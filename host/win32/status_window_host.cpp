@@ -6,6 +6,7 @@
 #include "host/win32/candidate_window_host.h"
 #include "host/win32/module.h"
 #include "host/win32/notice_delivery.h"
+#include "host/win32/popup_menus.h"
 #include "ui/status_bar/win32/status_window_win32.h"
 
 namespace kal::host::win32 {
@@ -19,11 +20,21 @@ bool CapsLockOn() { return (GetKeyState(VK_CAPITAL) & 1) != 0; }
 struct StatusWindowHost final : ui::win32::StatusWindowOwner {
   explicit StatusWindowHost(ImmContext& owner) : state(owner) {}
 
+  // Clicks go through the dispatcher like the menus' entries, so that the mode buttons rewrite
+  // the context's conversion mode and announce it.
   void RunCommand(int command, int a, int b) override {
-    state.session.RunWindowCommand(command, a, b);
-    DeliverNotices(state, state.imc);
+    RunUiCommand(state, engine::UiCommand{command, a, b});
     RefreshStatusWindow(state);
     RefreshCandidateWindow(state);
+  }
+  void OpenMenu(ui::StatusMenu menu, POINT) override {
+    if (menu == ui::StatusMenu::None) return;
+    // The application's window owns the menu: the bar is disabled.
+    ShowPopupMenu(
+        state,
+        menu == ui::StatusMenu::SoftKeyboard ? ui::MenuKind::SoftKeyboard : ui::MenuKind::Main, 0,
+        nullptr);
+    RefreshStatusWindow(state);
   }
   void SavePosition(ui::SkinPoint position) override {
     if (const engine::InputContext* context = state.session.Context()) {
