@@ -3,6 +3,7 @@
 #include "host/win32/key_injection.h"
 #include "host/win32/module_windows.h"
 #include "host/win32/notice_delivery.h"
+#include "host/win32/status_window_host.h"
 
 namespace kal::host::win32 {
 
@@ -23,9 +24,13 @@ void FollowSoftKeyboard(ImmContext& state) {
     return;
   }
   if (!state.softKeyboard) state.softKeyboard = std::make_unique<ImmSoftKeyboard>(state, *context);
-  // No status window of our own yet: the keyboard goes to the work area's corner. A failed
-  // creation leaves the mode on, so typed keys still give the layout's characters.
-  state.softKeyboard->Window().Show(state.applicationWindow, std::nullopt);
+  // Beside the visible status bar, else at the work area's corner. A failed creation leaves the
+  // mode on, so typed keys still give the layout's characters.
+  std::optional<ui::Rect> beside;
+  if (const std::optional<RECT> bar = StatusWindowRect(state)) {
+    beside = ui::Rect{bar->left, bar->top, bar->right, bar->bottom};
+  }
+  state.softKeyboard->Window().Show(state.applicationWindow, beside);
 }
 
 void HideSoftKeyboard(ImmContext& state) {

@@ -101,6 +101,14 @@ void DestroyStatusWindow(ImmContext& state) {
   if (state.statusWindow) state.statusWindow->window.reset();
 }
 
+std::optional<RECT> StatusWindowRect(const ImmContext& state) {
+  if (!state.statusWindow || !state.statusWindow->window) return std::nullopt;
+  const HWND bar = state.statusWindow->window->Handle();
+  RECT rect{};
+  if (!bar || !IsWindowVisible(bar) || !GetWindowRect(bar, &rect)) return std::nullopt;
+  return rect;
+}
+
 void UnregisterStatusWindowClass() { ui::win32::UnregisterStatusWindowClass(ModuleInstance()); }
 
 }  // namespace kal::host::win32

@@ -2,6 +2,8 @@
 // context's modes; its clicks go back to the session like hot keys do.
 #pragma once
 
+#include <optional>
+
 #include "host/win32/imm_context.h"
 
 namespace kal::host::win32 {
@@ -13,6 +15,8 @@ void HideStatusWindow(ImmContext& state);
 // Draws the context's modes when the bar is visible.
 void RefreshStatusWindow(ImmContext& state);
 void DestroyStatusWindow(ImmContext& state);
+// The visible bar's screen rectangle (the soft keyboard opens beside it); none when hidden.
+std::optional<RECT> StatusWindowRect(const ImmContext& state);
 // Module unload: no window class may outlive the code.
 void UnregisterStatusWindowClass();
 
