@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/wine/candidate_support.h"
 #include "tests/wine/check.h"
@@ -60,16 +61,12 @@ void CheckPixel(const char* what, const ScreenCapture& shot, int x, int y, const
 int main() {
   using namespace kal::wine_test;
   namespace ui = kal::ui;
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc < 4) {
-    std::printf("usage: candidate_window MODULE.ime SCREENSHOT.bmp CLICK-FILE\n");
-    return 2;
-  }
-  const std::wstring module = WindowsPath(argv[1]);
-  const std::wstring screenshot = WindowsPath(argv[2]);
-  const std::wstring clickFile = WindowsPath(argv[3]);
-  LocalFree(argv);
+  const std::vector<std::wstring> arguments =
+      WindowsArguments(3, "usage: candidate_window MODULE.ime SCREENSHOT.bmp CLICK-FILE");
+  if (arguments.empty()) return 2;
+  const std::wstring& module = arguments[0];
+  const std::wstring& screenshot = arguments[1];
+  const std::wstring& clickFile = arguments[2];
 
   ui::SkinPackage skin;
   KAL_CHECK(ReadModuleSkin(module, &skin));

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "tabletools/string_map_build.h"
@@ -28,16 +29,12 @@
 int main() {
   using namespace kal::wine_test;
   namespace ui = kal::ui;
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc < 4) {
-    std::printf("usage: dictionary_popup MODULE.ime SCREENSHOT.bmp HOVER-FILE\n");
-    return 2;
-  }
-  const std::wstring module = WindowsPath(argv[1]);
-  const std::wstring screenshot = WindowsPath(argv[2]);
-  const std::wstring hoverFile = WindowsPath(argv[3]);
-  LocalFree(argv);
+  const std::vector<std::wstring> arguments =
+      WindowsArguments(3, "usage: dictionary_popup MODULE.ime SCREENSHOT.bmp HOVER-FILE");
+  if (arguments.empty()) return 2;
+  const std::wstring& module = arguments[0];
+  const std::wstring& screenshot = arguments[1];
+  const std::wstring& hoverFile = arguments[2];
 
   ui::SkinPackage skin;
   KAL_CHECK(ReadModuleSkin(module, &skin));

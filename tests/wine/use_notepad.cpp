@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/wine/candidate_support.h"
 #include "tests/wine/check.h"
@@ -82,17 +83,13 @@ void Tap(WORD key) {
 int main() {
   using namespace kal::wine_test;
   namespace ui = kal::ui;
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc < 5) {
-    std::printf("usage: use_notepad MODULE.ime SCREENSHOT.bmp CLICK-FILE MENU-FILE\n");
-    return 2;
-  }
-  const std::wstring module = WindowsPath(argv[1]);
-  const std::wstring screenshot = WindowsPath(argv[2]);
-  const std::wstring clickFile = WindowsPath(argv[3]);
-  const std::wstring menuFile = WindowsPath(argv[4]);
-  LocalFree(argv);
+  const std::vector<std::wstring> arguments =
+      WindowsArguments(4, "usage: use_notepad MODULE.ime SCREENSHOT.bmp CLICK-FILE MENU-FILE");
+  if (arguments.empty()) return 2;
+  const std::wstring& module = arguments[0];
+  const std::wstring& screenshot = arguments[1];
+  const std::wstring& clickFile = arguments[2];
+  const std::wstring& menuFile = arguments[3];
   ui::SkinPackage skin;
   KAL_CHECK(ReadModuleSkin(module, &skin));
 

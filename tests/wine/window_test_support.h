@@ -66,6 +66,7 @@ inline HWND WaitForOwnWindow(const wchar_t* className, bool visibleOnly, DWORD m
   return want.found;
 }
 
+// The module's built-in skin, read from its resource.
 inline bool ReadModuleSkin(const std::wstring& module, ui::SkinPackage* skin) {
   HMODULE file = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!file) return false;
