@@ -27,6 +27,15 @@ inline HWND WaitForCandidateWindow(DWORD process, bool visible, DWORD millisecon
   }
 }
 
+// Where the page's items are: the layout the module makes for the same page with the same fonts.
+inline ui::CandidateWindowLayout LayoutOf(const ui::SkinPackage& skin,
+                                          const ui::CandidateWindowInput& page) {
+  ui::win32::GdiTextPainter painter;
+  painter.SetFonts(
+      ui::ChooseCandidateFonts(skin.description.text, nullptr, ui::Arrangement::Horizontal));
+  return ui::LayoutCandidateWindow(page, skin, painter);
+}
+
 // A page of five candidates under the code `code`, the first page of `total` candidates.
 inline ui::CandidateWindowInput FivePage(const char16_t* code, const char16_t* const words[5],
                                          const char16_t* const hints[5], int total = 5) {

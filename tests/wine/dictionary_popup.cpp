@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "tabletools/string_map_build.h"
+#include "tests/wine/candidate_support.h"
 #include "tests/wine/check.h"
 #include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
@@ -60,18 +61,11 @@ int main() {
     page.state.onPage = 1;
     page.state.candidateCount = 1;
     page.state.slots[0].text = u"\u4F60";
-    ui::win32::GdiTextPainter painter;
-    painter.SetFonts(
-        ui::ChooseCandidateFonts(skin.description.text, nullptr, ui::Arrangement::Horizontal));
-    const ui::CandidateWindowLayout items = ui::LayoutCandidateWindow(page, skin, painter);
+    const ui::CandidateWindowLayout items = LayoutOf(skin, page);
     const ui::WindowItem& word = items.slots[0].word;
     RECT rect{};
     GetWindowRect(candidate, &rect);
-    if (FILE* out = _wfopen(hoverFile.c_str(), L"w")) {
-      std::fprintf(out, "%d %d\n", static_cast<int>(rect.left) + word.x + word.width / 2,
-                   static_cast<int>(rect.top) + word.y + word.height / 2);
-      std::fclose(out);
-    }
+    WritePoints(hoverFile, {ItemCentre(rect, word)});
     std::printf("READY\n");
     std::fflush(stdout);
     HWND popup = WaitForOwnWindow(ui::win32::kDictionaryClassName, true, 3000);

@@ -124,14 +124,7 @@ int main() {
     KAL_CHECK(fullHalf.Shown());
     KAL_CHECK(chinese.Shown());
     const std::vector<BYTE> chineseBefore = ItemPixels(rect, chinese);
-    if (FILE* out = _wfopen(clickFile.c_str(), L"w")) {
-      std::fprintf(out, "%d %d %d %d\n",
-                   static_cast<int>(rect.left) + fullHalf.x + fullHalf.width / 2,
-                   static_cast<int>(rect.top) + fullHalf.y + fullHalf.height / 2,
-                   static_cast<int>(rect.left) + chinese.x + chinese.width / 2,
-                   static_cast<int>(rect.top) + chinese.y + chinese.height / 2);
-      std::fclose(out);
-    }
+    WritePoints(clickFile, {ItemCentre(rect, fullHalf), ItemCentre(rect, chinese)});
     std::printf("READY\n");
     std::fflush(stdout);
     // The xdotool clicks and keys take about three seconds. Under Wine 8 the later ones are

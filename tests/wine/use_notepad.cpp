@@ -54,23 +54,6 @@ std::wstring Artifact(const std::wstring& base, const wchar_t* state) {
   return file;
 }
 
-// Where the page's items are: the layout the module makes for the same page.
-ui::CandidateWindowLayout LayoutOf(const ui::SkinPackage& skin,
-                                   const ui::CandidateWindowInput& page) {
-  ui::win32::GdiTextPainter painter;
-  painter.SetFonts(
-      ui::ChooseCandidateFonts(skin.description.text, nullptr, ui::Arrangement::Horizontal));
-  return ui::LayoutCandidateWindow(page, skin, painter);
-}
-
-bool WritePoint(const std::wstring& file, int x, int y) {
-  FILE* out = _wfopen(file.c_str(), L"w");
-  if (!out) return false;
-  std::fprintf(out, "%d %d\n", x, y);
-  std::fclose(out);
-  return true;
-}
-
 void Tap(WORD key) {
   SendKey(key, false);
   SendKey(key, true);
@@ -148,8 +131,7 @@ int main() {
     const ui::CandidateWindowLayout layout = LayoutOf(skin, FivePage(u"kt", kt, ktHints, 10));
     KAL_CHECK_EQ(rect.right - rect.left, layout.width);
     const ui::WindowItem& third = layout.slots[2].word;
-    KAL_CHECK(WritePoint(clickFile, static_cast<int>(rect.left) + third.x + third.width / 2,
-                         static_cast<int>(rect.top) + third.y + third.height / 2));
+    KAL_CHECK(WritePoints(clickFile, {ItemCentre(rect, third)}));
   }
   std::printf("READY\n");
   std::fflush(stdout);
@@ -166,10 +148,9 @@ int main() {
     RECT rect{};
     GetWindowRect(candidate, &rect);
     const ui::CandidateWindowLayout layout = LayoutOf(skin, FivePage(u"ky", ky, kyHints, 10));
-    KAL_CHECK(
-        WritePoint(clickFile + L".tmp",
-                   static_cast<int>(rect.left) + layout.width - layout.metrics.rightMargin / 2,
-                   static_cast<int>(rect.top) + layout.height / 2));
+    KAL_CHECK(WritePoints(clickFile + L".tmp",
+                          {{rect.left + layout.width - layout.metrics.rightMargin / 2,
+                            rect.top + layout.height / 2}}));
     // Whole, so that the script never reads half a line.
     MoveFileExW((clickFile + L".tmp").c_str(), menuFile.c_str(), MOVEFILE_REPLACE_EXISTING);
   }
