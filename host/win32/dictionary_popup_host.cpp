@@ -10,6 +10,7 @@
 #include "settings/settings_layout.h"
 #include "ui/candidate_window/candidate_window.h"
 #include "ui/dictionary_popup/win32/dictionary_popup_win32.h"
+#include "ui/win32/window_support.h"
 
 namespace kal::host::win32 {
 
@@ -22,19 +23,6 @@ struct DictionaryPopupHost {
 namespace {
 
 namespace sf = settings::layout::skin_flags;
-
-ui::SkinRect WorkAreaAt(ui::SkinPoint point) {
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  HMONITOR monitor = MonitorFromPoint(POINT{point.x, point.y}, MONITOR_DEFAULTTONEAREST);
-  RECT area{};
-  if (monitor && GetMonitorInfoW(monitor, &info)) {
-    area = info.rcWork;
-  } else {
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  }
-  return {area.left, area.top, area.right, area.bottom};
-}
 
 }  // namespace
 
@@ -68,7 +56,7 @@ void ShowDictionaryPopup(ImmContext& state, int slot, const ui::SkinRect& candid
   place.horizontal = (flags & (sf::kListHorizontal | sf::kListLeftVertical)) != 0;
   place.candidate = candidate;
   place.slotText = slotText;
-  place.workArea = WorkAreaAt({candidate.left, candidate.top});
+  place.workArea = ui::win32::WorkAreaAt(ui::SkinPoint{candidate.left, candidate.top});
   popup.Show(slot, ui::PlaceDictionaryPopup(place), state.applicationWindow, false, found.word,
              ui::ShortExplanation(found));
 }

@@ -1,6 +1,6 @@
 // Helpers of the Wine tests that look at the module's candidate window: waiting for it, the
-// module's built-in skin, and a page laid out as the module lays it out, to know where its
-// items are on the screen.
+// module's built-in skin (window_test_support.h), and a page laid out as the module lays it out, to
+// know where its items are on the screen.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/wine/desktop_support.h"
+#include "tests/wine/window_test_support.h"
 #include "ui/candidate_window/candidate_window.h"
 #include "ui/candidate_window/win32/candidate_window_win32.h"
 #include "ui/skin.h"
@@ -26,20 +27,13 @@ inline HWND WaitForCandidateWindow(DWORD process, bool visible, DWORD millisecon
   }
 }
 
-// The module's built-in skin, read from its resource.
-inline bool ReadModuleSkin(const std::wstring& module, ui::SkinPackage* skin) {
-  HMODULE file = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!file) return false;
-  bool ok = false;
-  if (HRSRC resource = FindResourceW(file, MAKEINTRESOURCEW(1), L"COL")) {
-    HGLOBAL loaded = LoadResource(file, resource);
-    const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
-    ok = data &&
-         ui::ReadSkinPackage({data, SizeofResource(file, resource)}, ui::kBuiltInSkinPath, skin)
-                 .status == ui::kSkinLoaded;
-  }
-  FreeLibrary(file);
-  return ok;
+// Where the page's items are: the layout the module makes for the same page with the same fonts.
+inline ui::CandidateWindowLayout LayoutOf(const ui::SkinPackage& skin,
+                                          const ui::CandidateWindowInput& page) {
+  ui::win32::GdiTextPainter painter;
+  painter.SetFonts(
+      ui::ChooseCandidateFonts(skin.description.text, nullptr, ui::Arrangement::Horizontal));
+  return ui::LayoutCandidateWindow(page, skin, painter);
 }
 
 // A page of five candidates under the code `code`, the first page of `total` candidates.

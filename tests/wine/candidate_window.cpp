@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/wine/candidate_support.h"
 #include "tests/wine/check.h"
@@ -60,16 +61,12 @@ void CheckPixel(const char* what, const ScreenCapture& shot, int x, int y, const
 int main() {
   using namespace kal::wine_test;
   namespace ui = kal::ui;
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc < 4) {
-    std::printf("usage: candidate_window MODULE.ime SCREENSHOT.bmp CLICK-FILE\n");
-    return 2;
-  }
-  const std::wstring module = WindowsPath(argv[1]);
-  const std::wstring screenshot = WindowsPath(argv[2]);
-  const std::wstring clickFile = WindowsPath(argv[3]);
-  LocalFree(argv);
+  const std::vector<std::wstring> arguments =
+      WindowsArguments(3, "usage: candidate_window MODULE.ime SCREENSHOT.bmp CLICK-FILE");
+  if (arguments.empty()) return 2;
+  const std::wstring& module = arguments[0];
+  const std::wstring& screenshot = arguments[1];
+  const std::wstring& clickFile = arguments[2];
 
   ui::SkinPackage skin;
   KAL_CHECK(ReadModuleSkin(module, &skin));
@@ -98,10 +95,7 @@ int main() {
       KAL_CHECK(GetFocus() == nullptr || GetFocus() != candidate);
 
       // The same page laid out here with the same fonts gives the window's size and places.
-      ui::win32::GdiTextPainter painter;
-      painter.SetFonts(
-          ui::ChooseCandidateFonts(skin.description.text, nullptr, ui::Arrangement::Horizontal));
-      const ui::CandidateWindowLayout layout = ui::LayoutCandidateWindow(WqPage(0), skin, painter);
+      const ui::CandidateWindowLayout layout = LayoutOf(skin, WqPage(0));
       RECT rect{};
       GetWindowRect(candidate, &rect);
       KAL_CHECK_EQ(rect.right - rect.left, layout.width);
@@ -131,16 +125,9 @@ int main() {
         // The next-page button, then the first candidate of the second page.
         const ui::WindowItem& next = layout.buttons[ui::kNextButton].item;
         KAL_CHECK_EQ(next.state, ui::kItemNormal);
-        const ui::CandidateWindowLayout second =
-            ui::LayoutCandidateWindow(WqPage(1), skin, painter);
+        const ui::CandidateWindowLayout second = LayoutOf(skin, WqPage(1));
         const ui::WindowItem& word = second.slots[0].word;
-        if (FILE* out = _wfopen(clickFile.c_str(), L"w")) {
-          std::fprintf(out, "%d %d %d %d\n", static_cast<int>(rect.left) + next.x + next.width / 2,
-                       static_cast<int>(rect.top) + next.y + next.height / 2,
-                       static_cast<int>(rect.left) + word.x + word.width / 2,
-                       static_cast<int>(rect.top) + word.y + word.height / 2);
-          std::fclose(out);
-        }
+        WritePoints(clickFile, {ItemCentre(rect, next), ItemCentre(rect, word)});
       }
       std::printf("READY\n");
       std::fflush(stdout);

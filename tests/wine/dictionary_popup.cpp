@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "tabletools/string_map_build.h"
+#include "tests/wine/candidate_support.h"
 #include "tests/wine/check.h"
 #include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
@@ -28,16 +30,12 @@
 int main() {
   using namespace kal::wine_test;
   namespace ui = kal::ui;
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc < 4) {
-    std::printf("usage: dictionary_popup MODULE.ime SCREENSHOT.bmp HOVER-FILE\n");
-    return 2;
-  }
-  const std::wstring module = WindowsPath(argv[1]);
-  const std::wstring screenshot = WindowsPath(argv[2]);
-  const std::wstring hoverFile = WindowsPath(argv[3]);
-  LocalFree(argv);
+  const std::vector<std::wstring> arguments =
+      WindowsArguments(3, "usage: dictionary_popup MODULE.ime SCREENSHOT.bmp HOVER-FILE");
+  if (arguments.empty()) return 2;
+  const std::wstring& module = arguments[0];
+  const std::wstring& screenshot = arguments[1];
+  const std::wstring& hoverFile = arguments[2];
 
   ui::SkinPackage skin;
   KAL_CHECK(ReadModuleSkin(module, &skin));
@@ -63,18 +61,11 @@ int main() {
     page.state.onPage = 1;
     page.state.candidateCount = 1;
     page.state.slots[0].text = u"\u4F60";
-    ui::win32::GdiTextPainter painter;
-    painter.SetFonts(
-        ui::ChooseCandidateFonts(skin.description.text, nullptr, ui::Arrangement::Horizontal));
-    const ui::CandidateWindowLayout items = ui::LayoutCandidateWindow(page, skin, painter);
+    const ui::CandidateWindowLayout items = LayoutOf(skin, page);
     const ui::WindowItem& word = items.slots[0].word;
     RECT rect{};
     GetWindowRect(candidate, &rect);
-    if (FILE* out = _wfopen(hoverFile.c_str(), L"w")) {
-      std::fprintf(out, "%d %d\n", static_cast<int>(rect.left) + word.x + word.width / 2,
-                   static_cast<int>(rect.top) + word.y + word.height / 2);
-      std::fclose(out);
-    }
+    WritePoints(hoverFile, {ItemCentre(rect, word)});
     std::printf("READY\n");
     std::fflush(stdout);
     HWND popup = WaitForOwnWindow(ui::win32::kDictionaryClassName, true, 3000);

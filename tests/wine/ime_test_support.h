@@ -3,9 +3,12 @@
 #pragma once
 
 #include <windows.h>
+// windows.h first: shellapi.h relies on its types.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kal::wine_test {
 
@@ -45,6 +48,21 @@ inline std::wstring WindowsPath(const wchar_t* given) {
     if (c == L'/') c = L'\\';
   }
   return path;
+}
+
+// The program's first `count` arguments as Windows paths; empty, after printing `usage`, when
+// fewer were given.
+inline std::vector<std::wstring> WindowsArguments(int count, const char* usage) {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::wstring> paths;
+  if (argv && argc > count) {
+    for (int i = 1; i <= count; ++i) paths.push_back(WindowsPath(argv[i]));
+  } else {
+    std::printf("%s\n", usage);
+  }
+  LocalFree(argv);
+  return paths;
 }
 
 inline std::string Utf8(const std::wstring& text) {

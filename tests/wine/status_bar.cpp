@@ -53,16 +53,12 @@ std::optional<ui::SkinPoint> SavedPosition() {
 int main() {
   using namespace kal::wine_test;
   namespace ui = kal::ui;
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc < 4) {
-    std::printf("usage: status_bar MODULE.ime SCREENSHOT.bmp CLICK-FILE\n");
-    return 2;
-  }
-  const std::wstring module = WindowsPath(argv[1]);
-  const std::wstring screenshot = WindowsPath(argv[2]);
-  const std::wstring clickFile = WindowsPath(argv[3]);
-  LocalFree(argv);
+  const std::vector<std::wstring> arguments =
+      WindowsArguments(3, "usage: status_bar MODULE.ime SCREENSHOT.bmp CLICK-FILE");
+  if (arguments.empty()) return 2;
+  const std::wstring& module = arguments[0];
+  const std::wstring& screenshot = arguments[1];
+  const std::wstring& clickFile = arguments[2];
 
   ui::SkinPackage skin;
   KAL_CHECK(ReadModuleSkin(module, &skin));
@@ -128,14 +124,7 @@ int main() {
     KAL_CHECK(fullHalf.Shown());
     KAL_CHECK(chinese.Shown());
     const std::vector<BYTE> chineseBefore = ItemPixels(rect, chinese);
-    if (FILE* out = _wfopen(clickFile.c_str(), L"w")) {
-      std::fprintf(out, "%d %d %d %d\n",
-                   static_cast<int>(rect.left) + fullHalf.x + fullHalf.width / 2,
-                   static_cast<int>(rect.top) + fullHalf.y + fullHalf.height / 2,
-                   static_cast<int>(rect.left) + chinese.x + chinese.width / 2,
-                   static_cast<int>(rect.top) + chinese.y + chinese.height / 2);
-      std::fclose(out);
-    }
+    WritePoints(clickFile, {ItemCentre(rect, fullHalf), ItemCentre(rect, chinese)});
     std::printf("READY\n");
     std::fflush(stdout);
     // The xdotool clicks and keys take about three seconds. Under Wine 8 the later ones are

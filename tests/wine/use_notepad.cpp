@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/wine/candidate_support.h"
 #include "tests/wine/check.h"
@@ -53,23 +54,6 @@ std::wstring Artifact(const std::wstring& base, const wchar_t* state) {
   return file;
 }
 
-// Where the page's items are: the layout the module makes for the same page.
-ui::CandidateWindowLayout LayoutOf(const ui::SkinPackage& skin,
-                                   const ui::CandidateWindowInput& page) {
-  ui::win32::GdiTextPainter painter;
-  painter.SetFonts(
-      ui::ChooseCandidateFonts(skin.description.text, nullptr, ui::Arrangement::Horizontal));
-  return ui::LayoutCandidateWindow(page, skin, painter);
-}
-
-bool WritePoint(const std::wstring& file, int x, int y) {
-  FILE* out = _wfopen(file.c_str(), L"w");
-  if (!out) return false;
-  std::fprintf(out, "%d %d\n", x, y);
-  std::fclose(out);
-  return true;
-}
-
 void Tap(WORD key) {
   SendKey(key, false);
   SendKey(key, true);
@@ -82,17 +66,13 @@ void Tap(WORD key) {
 int main() {
   using namespace kal::wine_test;
   namespace ui = kal::ui;
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc < 5) {
-    std::printf("usage: use_notepad MODULE.ime SCREENSHOT.bmp CLICK-FILE MENU-FILE\n");
-    return 2;
-  }
-  const std::wstring module = WindowsPath(argv[1]);
-  const std::wstring screenshot = WindowsPath(argv[2]);
-  const std::wstring clickFile = WindowsPath(argv[3]);
-  const std::wstring menuFile = WindowsPath(argv[4]);
-  LocalFree(argv);
+  const std::vector<std::wstring> arguments =
+      WindowsArguments(4, "usage: use_notepad MODULE.ime SCREENSHOT.bmp CLICK-FILE MENU-FILE");
+  if (arguments.empty()) return 2;
+  const std::wstring& module = arguments[0];
+  const std::wstring& screenshot = arguments[1];
+  const std::wstring& clickFile = arguments[2];
+  const std::wstring& menuFile = arguments[3];
   ui::SkinPackage skin;
   KAL_CHECK(ReadModuleSkin(module, &skin));
 
@@ -151,8 +131,7 @@ int main() {
     const ui::CandidateWindowLayout layout = LayoutOf(skin, FivePage(u"kt", kt, ktHints, 10));
     KAL_CHECK_EQ(rect.right - rect.left, layout.width);
     const ui::WindowItem& third = layout.slots[2].word;
-    KAL_CHECK(WritePoint(clickFile, static_cast<int>(rect.left) + third.x + third.width / 2,
-                         static_cast<int>(rect.top) + third.y + third.height / 2));
+    KAL_CHECK(WritePoints(clickFile, {ItemCentre(rect, third)}));
   }
   std::printf("READY\n");
   std::fflush(stdout);
@@ -169,10 +148,9 @@ int main() {
     RECT rect{};
     GetWindowRect(candidate, &rect);
     const ui::CandidateWindowLayout layout = LayoutOf(skin, FivePage(u"ky", ky, kyHints, 10));
-    KAL_CHECK(
-        WritePoint(clickFile + L".tmp",
-                   static_cast<int>(rect.left) + layout.width - layout.metrics.rightMargin / 2,
-                   static_cast<int>(rect.top) + layout.height / 2));
+    KAL_CHECK(WritePoints(clickFile + L".tmp",
+                          {{rect.left + layout.width - layout.metrics.rightMargin / 2,
+                            rect.top + layout.height / 2}}));
     // Whole, so that the script never reads half a line.
     MoveFileExW((clickFile + L".tmp").c_str(), menuFile.c_str(), MOVEFILE_REPLACE_EXISTING);
   }

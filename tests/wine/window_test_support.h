@@ -7,9 +7,12 @@
 // windows.h first: imm.h relies on its types.
 #include <imm.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "tests/wine/ime_test_support.h"
+#include "ui/candidate_window/candidate_window.h"
 #include "ui/skin.h"
 
 namespace kal::wine_test {
@@ -66,6 +69,25 @@ inline HWND WaitForOwnWindow(const wchar_t* className, bool visibleOnly, DWORD m
   return want.found;
 }
 
+// The screen point at the middle of `item` of the window at `window`.
+inline POINT ItemCentre(const RECT& window, const ui::WindowItem& item) {
+  return {window.left + item.x + item.width / 2, window.top + item.y + item.height / 2};
+}
+
+// The points the test script clicks or rests the mouse on, as "x y x y ..." on one line.
+inline bool WritePoints(const std::wstring& file, std::initializer_list<POINT> points) {
+  FILE* out = _wfopen(file.c_str(), L"w");
+  if (!out) return false;
+  const char* separator = "";
+  for (const POINT& p : points) {
+    std::fprintf(out, "%s%d %d", separator, static_cast<int>(p.x), static_cast<int>(p.y));
+    separator = " ";
+  }
+  std::fprintf(out, "\n");
+  return std::fclose(out) == 0;
+}
+
+// The module's built-in skin, read from its resource.
 inline bool ReadModuleSkin(const std::wstring& module, ui::SkinPackage* skin) {
   HMODULE file = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!file) return false;

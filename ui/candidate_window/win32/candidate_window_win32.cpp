@@ -3,15 +3,11 @@
 #include <windowsx.h>
 
 #include "ui/win32/skin_region.h"
+#include "ui/win32/window_support.h"
 
 namespace kal::ui::win32 {
 
 namespace {
-
-// Declared by hand: mingw's headers lack these accessibility events of Windows 8.
-constexpr DWORD kEventImeShow = 0x8027;    // EVENT_OBJECT_IME_SHOW
-constexpr DWORD kEventImeHide = 0x8028;    // EVENT_OBJECT_IME_HIDE
-constexpr DWORD kEventImeChange = 0x8029;  // EVENT_OBJECT_IME_CHANGE
 
 bool g_classRegistered = false;
 
@@ -20,21 +16,12 @@ SkinPoint ClientPoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARA
 }  // namespace
 
 bool RegisterCandidateWindowClass(HINSTANCE instance) {
-  if (g_classRegistered) return true;
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = CandidateWindow::Proc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kCandidateClassName;
-  g_classRegistered =
-      RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return g_classRegistered;
+  return RegisterWindowClassOnce(instance, kCandidateClassName, CandidateWindow::Proc,
+                                 g_classRegistered);
 }
 
 void UnregisterCandidateWindowClass(HINSTANCE instance) {
-  if (g_classRegistered) UnregisterClassW(kCandidateClassName, instance);
-  g_classRegistered = false;
+  UnregisterWindowClassOnce(instance, kCandidateClassName, g_classRegistered);
 }
 
 CandidateWindow::CandidateWindow(HINSTANCE instance, CandidateWindowOwner& owner)
@@ -66,19 +53,6 @@ bool CandidateWindow::Create(const CandidateScreenFacts& facts) {
   if (!window_) return false;
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   return true;
-}
-
-SkinRect CandidateWindow::WorkAreaAt(SkinPoint point) const {
-  RECT area{};
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  HMONITOR monitor = MonitorFromPoint(POINT{point.x, point.y}, MONITOR_DEFAULTTONEAREST);
-  if (monitor && GetMonitorInfoW(monitor, &info)) {
-    area = info.rcWork;
-  } else {
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  }
-  return {area.left, area.top, area.right, area.bottom};
 }
 
 void CandidateWindow::Notify(DWORD event) const {

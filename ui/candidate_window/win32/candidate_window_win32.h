@@ -113,7 +113,6 @@ class CandidateWindow {
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool Create(const CandidateScreenFacts& facts);
-  SkinRect WorkAreaAt(SkinPoint point) const;
   // Composes the current layout and puts it on screen; at `position` when given.
   bool Present(const std::optional<SkinPoint>& position);
   void Redraw();

@@ -5,53 +5,27 @@
 
 #include <algorithm>
 
+#include "ui/win32/window_support.h"
+
 namespace kal::ui::win32 {
 
 namespace {
 
 constexpr UINT_PTR kCloseTimer = 1;
-constexpr DWORD kEventImeShow = 0x8027;    // EVENT_OBJECT_IME_SHOW, missing from mingw
-constexpr DWORD kEventImeChange = 0x8029;  // EVENT_OBJECT_IME_CHANGE
-const wchar_t kFace[] = L"\u5B8B\u4F53";   // 宋体
+const wchar_t kFace[] = L"\u5B8B\u4F53";  // 宋体
 
 bool g_classRegistered = false;
 bool g_richEditLoaded = false;
 
-const wchar_t* Wide(std::u16string_view text) {
-  return reinterpret_cast<const wchar_t*>(text.data());
-}
-
-SkinRect WorkAreaAt(POINT point) {
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  HMONITOR monitor = MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
-  RECT area{};
-  if (monitor && GetMonitorInfoW(monitor, &info)) {
-    area = info.rcWork;
-  } else {
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  }
-  return {area.left, area.top, area.right, area.bottom};
-}
-
 }  // namespace
 
 bool RegisterDictionaryPopupClass(HINSTANCE instance) {
-  if (g_classRegistered) return true;
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = DictionaryPopup::Proc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kDictionaryClassName;
-  g_classRegistered =
-      RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return g_classRegistered;
+  return RegisterWindowClassOnce(instance, kDictionaryClassName, DictionaryPopup::Proc,
+                                 g_classRegistered);
 }
 
 void UnregisterDictionaryPopupClass(HINSTANCE instance) {
-  if (g_classRegistered) UnregisterClassW(kDictionaryClassName, instance);
-  g_classRegistered = false;
+  UnregisterWindowClassOnce(instance, kDictionaryClassName, g_classRegistered);
 }
 
 DictionaryPopup::DictionaryPopup(HINSTANCE instance) : instance_(instance) {}

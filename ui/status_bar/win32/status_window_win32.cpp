@@ -5,24 +5,13 @@
 
 #include <cwctype>
 
+#include "ui/win32/window_support.h"
+
 namespace kal::ui::win32 {
 
 namespace {
 
 bool g_classRegistered = false;
-
-SkinRect WorkAreaAt(SkinPoint point) {
-  RECT area{};
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  HMONITOR monitor = MonitorFromPoint(POINT{point.x, point.y}, MONITOR_DEFAULTTONEAREST);
-  if (monitor && GetMonitorInfoW(monitor, &info)) {
-    area = info.rcWork;
-  } else {
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  }
-  return {area.left, area.top, area.right, area.bottom};
-}
 
 SkinRect PrimaryWorkArea() {
   RECT area{};
@@ -32,28 +21,14 @@ SkinRect PrimaryWorkArea() {
   return {area.left, area.top, area.right, area.bottom};
 }
 
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
 }  // namespace
 
 bool RegisterStatusWindowClass(HINSTANCE instance) {
-  if (g_classRegistered) return true;
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = StatusWindow::Proc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kStatusClassName;
-  g_classRegistered =
-      RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return g_classRegistered;
+  return RegisterWindowClassOnce(instance, kStatusClassName, StatusWindow::Proc, g_classRegistered);
 }
 
 void UnregisterStatusWindowClass(HINSTANCE instance) {
-  if (g_classRegistered) UnregisterClassW(kStatusClassName, instance);
-  g_classRegistered = false;
+  UnregisterWindowClassOnce(instance, kStatusClassName, g_classRegistered);
 }
 
 bool FollowsManagementConsole(HWND application) {

@@ -5,53 +5,24 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/win32/window_support.h"
+
 namespace kal::ui::win32 {
 
 namespace {
 
-// Declared by hand: mingw's headers lack these accessibility events of Windows 8.
-constexpr DWORD kEventImeShow = 0x8027;    // EVENT_OBJECT_IME_SHOW
-constexpr DWORD kEventImeHide = 0x8028;    // EVENT_OBJECT_IME_HIDE
-constexpr DWORD kEventImeChange = 0x8029;  // EVENT_OBJECT_IME_CHANGE
 constexpr UINT_PTR kTickTimer = 1;
 
 bool g_classRegistered = false;
 
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-SkinRect WorkAreaAt(POINT point) {
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  HMONITOR monitor = MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
-  RECT area{};
-  if (monitor && GetMonitorInfoW(monitor, &info)) {
-    area = info.rcWork;
-  } else {
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  }
-  return {area.left, area.top, area.right, area.bottom};
-}
-
 }  // namespace
 
 bool RegisterTipWindowClass(HINSTANCE instance) {
-  if (g_classRegistered) return true;
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = TipWindow::Proc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kTipClassName;
-  g_classRegistered =
-      RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return g_classRegistered;
+  return RegisterWindowClassOnce(instance, kTipClassName, TipWindow::Proc, g_classRegistered);
 }
 
 void UnregisterTipWindowClass(HINSTANCE instance) {
-  if (g_classRegistered) UnregisterClassW(kTipClassName, instance);
-  g_classRegistered = false;
+  UnregisterWindowClassOnce(instance, kTipClassName, g_classRegistered);
 }
 
 TipWindow::TipWindow(HINSTANCE instance) : instance_(instance) {}
