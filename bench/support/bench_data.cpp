@@ -8,6 +8,7 @@
 #include <span>
 #include <system_error>
 
+#include "bench/support/wubi_like_table.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "settings/default_settings.h"
@@ -75,21 +76,13 @@ const DataSet& GeneratedData() {
     records.reserve(kRecords);
     std::vector<std::u16string> codes;
     while (records.size() < kRecords) {
-      const uint32_t roll = rng() % 1000;
-      const int length = roll < 2 ? 1 : roll < 40 ? 2 : roll < 200 ? 3 : 4;
-      std::string code;
-      for (int i = 0; i < length; ++i) code += char('a' + rng() % 25);
+      const std::string code = RandomCode(rng);
       const int phrases = 1 + static_cast<int>(rng() % 3);
       for (int p = 0; p < phrases && records.size() < kRecords; ++p) {
-        std::u16string phrase;
-        const int chars = 1 + static_cast<int>(rng() % 4);
-        for (int c = 0; c < chars; ++c) phrase += char16_t(0x4E00 + rng() % 20902);
-        const std::string utf8 = platform::Utf16ToUtf8(phrase);
+        const std::string phrase = RandomPhrase(rng, 1 + static_cast<int>(rng() % 4));
         uint32_t flags = (1024 + rng() % 15000) | (store::kCategorySystem << store::kCategoryShift);
         if (records.size() < 35000) flags |= store::kCommonFlag;
-        records.push_back(*store::MakeEntryFromParts(
-            flags, store::Key(reinterpret_cast<const uint8_t*>(code.data()), code.size()),
-            std::span(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())));
+        records.push_back(*store::MakeEntryFromParts(flags, KeyOf(code), KeyOf(phrase)));
       }
       if (codes.size() < 200000) codes.push_back(platform::Utf8ToUtf16(code));
     }
