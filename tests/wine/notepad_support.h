@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,16 +86,16 @@ inline void CheckText(const char* what, const std::wstring& actual, const std::w
 
 // The full path of the module `name` loaded in `process`, or empty when it is not loaded.
 inline std::wstring LoadedModulePath(DWORD process, const std::wstring& name) {
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
-  if (snapshot == INVALID_HANDLE_VALUE) return {};
+  const HANDLE handle = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  const std::unique_ptr<void, decltype(&CloseHandle)> snapshot(handle, &CloseHandle);
   std::wstring path;
   MODULEENTRY32W entry{};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = Module32FirstW(snapshot, &entry); more && path.empty();
-       more = Module32NextW(snapshot, &entry)) {
+  for (BOOL more = Module32FirstW(handle, &entry); more && path.empty();
+       more = Module32NextW(handle, &entry)) {
     if (lstrcmpiW(entry.szModule, name.c_str()) == 0) path = entry.szExePath;
   }
-  CloseHandle(snapshot);
   return path;
 }
 

@@ -30,7 +30,8 @@ int main() {
     CheckText("SendInput into notepad", WaitForText(edit, L"\u4F60\u597D\u6211\uFF0C", 5000),
               L"\u4F60\u597D\u6211\uFF0C");  // 你好我，
 
-    // Notepad runs as this program does: under WoW64 exactly when this is the x86 build.
+    // Notepad runs as this program does: in the 64-bit prefix, under WoW64 exactly when this
+    // is the x86 build.
     BOOL notepadWow64 = FALSE;
     KAL_CHECK(IsWow64Process(notepad.process.hProcess, &notepadWow64));
 #ifdef _WIN64
