@@ -1,7 +1,7 @@
 // The shipped right-Shift tap ("输入法打开/关闭") in an EDIT of this program, with real keys from
-// xdotool (after READY): a tap closes the input method, so "wq " reaches the EDIT as typed, the
-// conversion mode says no conversion and the status bar's Chinese/English button changes its
-// image; a right Shift held for a second, and right Shift used as a modifier for "a", change
+// xdotool (after READY): a tap after "wq" commits the code as typed (the shipped settings) and
+// closes the input method, so "wq " then reaches the EDIT as typed, the conversion mode says no
+// conversion and the status bar's Chinese/English button shows its closed image; a right Shift held for a second, and right Shift used as a modifier for "a", change
 // nothing; a second tap opens it again ("wq " gives 你, the button is as before) and a tap of
 // the unbound left Shift does nothing. Screenshots of the bar are left as artifacts.
 //
@@ -80,6 +80,15 @@ bool NoConversion() {
   return (conversion & IME_CMODE_NOCONVERSION) != 0;
 }
 
+// The bytes of the composition string the application would read now.
+LONG CompositionBytes() {
+  HIMC imc = ImmGetContext(g_edit);
+  if (!imc) return -1;
+  const LONG bytes = ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0);
+  ImmReleaseContext(g_edit, imc);
+  return bytes;
+}
+
 std::wstring Artifact(const std::wstring& base, const wchar_t* state) {
   std::wstring file = base;
   file.insert(file.size() - 4, std::wstring(L"_") + state);
@@ -126,22 +135,23 @@ int main() {
   std::printf("READY\n");
   std::fflush(stdout);
 
-  ExpectText("typed while closed by the tap", L"wq ");
+  ExpectText("the code committed by the tap, then typed while closed", L"wqwq ");
   KAL_CHECK(NoConversion());
+  KAL_CHECK_EQ(CompositionBytes(), 0);
   // No other pump after READY: every key-up has to go the way Windows routes it.
   KAL_CHECK(showsButton(true));
   KAL_CHECK(SaveBmp(CaptureScreen(barRect), Artifact(screenshot, L"closed")));
 
   // Held for a second, then used as the modifier of "a": no tap either time.
-  ExpectText("after a held right Shift and right Shift+A", L"wq aA");
+  ExpectText("after a held right Shift and right Shift+A", L"wqwq aA");
   KAL_CHECK(NoConversion());
 
-  ExpectText("typed after the second tap", L"wq aA\u4F60");  // 你
+  ExpectText("typed after the second tap", L"wqwq aA\u4F60");  // 你
   KAL_CHECK(!NoConversion());
   KAL_CHECK(showsButton(false));
   KAL_CHECK(SaveBmp(CaptureScreen(barRect), Artifact(screenshot, L"open")));
 
-  ExpectText("left Shift is bound to nothing", L"wq aA\u4F60\u4F60");
+  ExpectText("left Shift is bound to nothing", L"wqwq aA\u4F60\u4F60");
   KAL_CHECK(!NoConversion());
   KAL_CHECK(GetForegroundWindow() == main);
   KAL_CHECK(GetFocus() == g_edit);
