@@ -1,9 +1,10 @@
 // The shipped right-Shift tap ("输入法打开/关闭") in an EDIT of this program, with real keys from
 // xdotool (after READY): a tap after "wq" commits the code as typed (the shipped settings) and
 // closes the input method, so "wq " then reaches the EDIT as typed, the conversion mode says no
-// conversion and the status bar's Chinese/English button shows its closed image; a right Shift held for a second, and right Shift used as a modifier for "a", change
-// nothing; a second tap opens it again ("wq " gives 你, the button is as before) and a tap of
-// the unbound left Shift does nothing. Screenshots of the bar are left as artifacts.
+// conversion and the status bar's Chinese/English button shows its closed image; a right Shift held
+// for a second, and right Shift used as a modifier for "a", change nothing; a second tap opens it
+// again ("wq " gives 你, the button is as before) and a tap of the unbound left Shift does nothing.
+// Screenshots of the bar are left as artifacts.
 //
 // Wine 8 never hands a key-up to the input method: its user32 calls ImmProcessKey for key-downs
 // only, and TranslateMessage calls ImmTranslateMessage only for WM_KEYDOWN. Windows does both
