@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -15,8 +14,7 @@
 namespace kal::wine_test {
 
 // Whether the screen under `item` of the bar at `bar` is the bar composed for `state` and
-// `marks`: its premultiplied colours over the black root, within 2 per channel. Prints how many
-// pixels differ when some do.
+// `marks`: its premultiplied colours over the black root, within 2 per channel.
 inline bool ShowsStatusItem(const RECT& bar, const ui::SkinPackage& skin,
                             const ui::StatusBarState& state, const ui::ItemMarks& marks,
                             ui::StatusItem item) {
@@ -44,9 +42,6 @@ inline bool ShowsStatusItem(const RECT& bar, const ui::SkinPackage& skin,
         }
       }
     }
-  }
-  if (differing > 0) {
-    std::printf("  %d of %d pixels of the item differ\n", differing, place.width * place.height);
   }
   return differing == 0;
 }

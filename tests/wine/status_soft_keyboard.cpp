@@ -1,8 +1,9 @@
 // The soft keyboard from the status bar, in an EDIT of this program, with xdotool's clicks and
 // keys (after READY): a click on the bar's soft-keyboard button opens the keyboard beside the
 // bar (the button shows its "on" image); a right click on the button gives the soft-keyboard
-// menu, whose "&2" is the Greek layout; "q" typed on the real keyboard gives α and a click on
-// the soft keyboard's W gives β (the key wears the hover frame once the mouse moves on it); the
+// menu, whose "&2" is the Greek layout; "q", "1" and Shift+Q typed on the real keyboard give α,
+// 1 (no Greek letter there: the key is the application's) and Α, and a click on the soft
+// keyboard's W gives β (the key wears the hover frame once the mouse moves on it); the
 // button again closes the keyboard ("off" image) and "wq " is Chinese again. Focus and
 // foreground never move. Screenshots are left as artifacts.
 //   status_soft_keyboard MODULE.ime SCREENSHOT.bmp CLICK-FILE GO-FILE
@@ -139,8 +140,8 @@ int main() {
   }
 
   // The menu's Greek layout, then a real key and a soft key.
-  ExpectText("q on the Greek layout", L"\u03B1");                 // α
-  ExpectText("W clicked on the soft keyboard", L"\u03B1\u03B2");  // αβ
+  ExpectText("q, 1 and Shift+Q on the Greek layout", L"\u03B11\u0391");  // α1Α
+  ExpectText("W clicked on the soft keyboard", L"\u03B11\u0391\u03B2");
   if (keyboard) {
     const ULONGLONG end = GetTickCount64() + 3000;
     while (!HoverFrameOn(keyboard, keyW) && GetTickCount64() < end) PumpMessages(50);
@@ -156,7 +157,7 @@ int main() {
 
   // The button once more: the keyboard goes, the button shows "off" again, typing is Chinese.
   KAL_CHECK(WaitForKeyboard(false, 10000) == nullptr);
-  ExpectText("Chinese after closing", L"\u03B1\u03B2\u4F60");  // αβ你
+  ExpectText("Chinese after closing", L"\u03B11\u0391\u03B2\u4F60");  // 你
   // The mouse rests on it, but under Wine the bar may lose the mouse-over state when the
   // keyboard goes: either look of "off" will do.
   KAL_CHECK(showsButton(false, true) || showsButton(false, false));
