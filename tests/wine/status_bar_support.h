@@ -29,21 +29,17 @@ inline bool ShowsStatusItem(const RECT& bar, const ui::SkinPackage& skin,
   const ScreenCapture shot = CaptureScreen(bar);
   const ui::WindowItem& place = layout.items[item].item;
   if (!place.Shown() || place.width <= 0 || place.height <= 0) return false;
-  int differing = 0;
   for (int y = place.y; y < place.y + place.height; ++y) {
     for (int x = place.x; x < place.x + place.width; ++x) {
       int got[3];
       shot.At(x, y, got);
       const uint8_t* want = surface.At(x, y);
       for (int c = 0; c < 3; ++c) {
-        if (std::abs(got[c] - want[c]) > 2) {
-          ++differing;
-          break;
-        }
+        if (std::abs(got[c] - want[c]) > 2) return false;
       }
     }
   }
-  return differing == 0;
+  return true;
 }
 
 }  // namespace kal::wine_test
