@@ -4,8 +4,10 @@
 // menu, whose "&2" is the Greek layout; "q", "1" and Shift+Q typed on the real keyboard give α,
 // 1 (no Greek letter there: the key is the application's) and Α, and a click on the soft
 // keyboard's W gives β (the key wears the hover frame once the mouse moves on it); the
-// button again closes the keyboard ("off" image) and "wq " is Chinese again. Focus and
-// foreground never move. Screenshots are left as artifacts.
+// button again closes the keyboard ("off" image) and "wq " is Chinese again. Then a right click
+// on the bar gives the main menu, whose "上屏选项(&O)" > "英文标点(&Y)" makes "," English and
+// the punctuation button show its English image. Focus and foreground never move. Screenshots
+// are left as artifacts.
 //   status_soft_keyboard MODULE.ime SCREENSHOT.bmp CLICK-FILE GO-FILE
 // The script waits for GO-FILE before it clicks the button the second time.
 #include <windows.h>
@@ -119,9 +121,12 @@ int main() {
       ui::PlaceSoftKeyboard(ui::Rect{barRect.left, barRect.top, barRect.right, barRect.bottom},
                             ui::Rect{work.left, work.top, work.right, work.bottom});
   const ui::Rect keyW = ui::SoftKeyRect(16);
-  KAL_CHECK(WritePoints(clickFile, {ItemCentre(barRect, button),
-                                    {place.x + (keyW.left + keyW.right) / 2,
-                                     place.y + (keyW.top + keyW.bottom) / 2}}));
+  const ui::WindowItem& menuButton = items.items[ui::kStatusMenu].item;
+  KAL_CHECK(menuButton.Shown());
+  KAL_CHECK(WritePoints(
+      clickFile, {ItemCentre(barRect, button),
+                  {place.x + (keyW.left + keyW.right) / 2, place.y + (keyW.top + keyW.bottom) / 2},
+                  ItemCentre(barRect, menuButton)}));
   std::printf("READY\n");
   std::fflush(stdout);
 
@@ -161,6 +166,14 @@ int main() {
   // The mouse rests on it, but under Wine the bar may lose the mouse-over state when the
   // keyboard goes: either look of "off" will do.
   KAL_CHECK(showsButton(false, true) || showsButton(false, false));
+
+  // The main menu from a right click on the bar, and English punctuation from it.
+  ui::StatusBarState englishPunctuation;
+  englishPunctuation.englishPunctuation = true;
+  KAL_CHECK(!ShowsStatusItem(barRect, skin, englishPunctuation, {}, ui::kStatusPunctuation));
+  ExpectText("English comma after the main menu", L"\u03B11\u0391\u03B2\u4F60,");
+  KAL_CHECK(ShowsStatusItem(barRect, skin, englishPunctuation, {}, ui::kStatusPunctuation));
+  KAL_CHECK(SaveBmp(CaptureScreen(barRect), Artifact(screenshot, L"bar_menu")));
   KAL_CHECK(GetForegroundWindow() == main);
   KAL_CHECK(GetFocus() == g_edit);
   DestroyWindow(main);
