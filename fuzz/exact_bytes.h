@@ -51,6 +51,7 @@ class ExactBytes {
   }
 
   uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   size_t capacity() const { return capacity_; }
@@ -66,6 +67,15 @@ class ExactBytes {
   std::unique_ptr<uint8_t[]> bytes_;
   size_t size_;
 };
+
+// The buffer, made (again) when it cannot hold size bytes.
+inline ExactBytes& AtLeast(std::unique_ptr<ExactBytes>& buffer, size_t size) {
+  if (!buffer || buffer->capacity() < size) {
+    const size_t twice = buffer ? 2 * buffer->capacity() : 0;
+    buffer = std::make_unique<ExactBytes>(size > twice ? size : twice);
+  }
+  return *buffer;
+}
 
 // A table that reads and writes the buffer's bytes in place, or null when they are no table of
 // the frame (the checks OpenTableFromBytes makes). The buffer outlives the table.
