@@ -441,8 +441,10 @@ const std::vector<size_t>& PrefixColumns() {
 // grows by the added codes below that key. The keys of row c1 start with c1 - 1 or c1: a code
 // whose first byte lies below c1 - 1 is below all of them, one whose first byte lies above c1 is
 // above all; only the codes of the two first bytes between are compared. A rebuild of the whole
-// table cost more than the rest of the input.
-void AddToPrefixTable(uint8_t* view, const std::vector<Bytes>& codes) {
+// table cost more than the rest of the input. The harness's own bookkeeping is kept out of the
+// coverage, which it would only fill with the same walk for every input.
+#define KAL_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+KAL_NO_COVERAGE void AddToPrefixTable(uint8_t* view, const std::vector<Bytes>& codes) {
   for (const char first : store::kIndexAlphabet) {
     const uint8_t c1 = uint8_t(first);
     uint32_t below = 0;
@@ -474,7 +476,7 @@ void AddToPrefixTable(uint8_t* view, const std::vector<Bytes>& codes) {
 
 // The image without the free gap in front of its records: the records right behind the offset
 // table and its 4 spare bytes.
-void CopyWithoutGap(std::span<const uint8_t> image, fuzz::ExactBytes& out) {
+KAL_NO_COVERAGE void CopyWithoutGap(std::span<const uint8_t> image, fuzz::ExactBytes& out) {
   const uint32_t start = store::LoadU32(image.data() + store::kRecordAreaStartOffset);
   const uint32_t count = store::LoadU32(image.data() + store::kCountOffset);
   const uint64_t packed = store::kOffsetTableOffset + uint64_t{count} * 4 + 4;
@@ -697,7 +699,7 @@ std::optional<store::Store> BorrowedStore(fuzz::ExactBytes& config,
 }
 
 // A private copy carries two zero bytes behind the file's bytes; exact tables have none.
-void PadAsPrivateCopy(fuzz::ExactBytes& image, bool exact) {
+KAL_NO_COVERAGE void PadAsPrivateCopy(fuzz::ExactBytes& image, bool exact) {
   if (exact || image.empty()) return;
   const size_t size = image.size();
   uint8_t* bytes = image.Reserve(size + 2).data();
@@ -705,7 +707,7 @@ void PadAsPrivateCopy(fuzz::ExactBytes& image, bool exact) {
 }
 
 // The limits every operation must keep.
-void CheckLimits(const engine::InputContext& c) {
+KAL_NO_COVERAGE void CheckLimits(const engine::InputContext& c) {
   using namespace engine;
   const CandidateList& list = c.candidates;
   bool ok = c.code.length >= 0 && c.code.length <= kMaxCodeUnits && c.code.cursor >= 0 &&

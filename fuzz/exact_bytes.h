@@ -20,6 +20,7 @@
 
 namespace kal::fuzz {
 
+// The buffer's bookkeeping is the same for every input: it is kept out of the coverage.
 class ExactBytes {
  public:
   explicit ExactBytes(size_t capacity)
@@ -32,7 +33,8 @@ class ExactBytes {
 
   // The image, followed by `padding` zero bytes that belong to it. Aborts when it does not fit:
   // the capacity is a property of the target, not of the input.
-  std::span<uint8_t> Assign(std::span<const uint8_t> image, size_t padding = 0) {
+  __attribute__((no_sanitize("coverage"))) std::span<uint8_t> Assign(std::span<const uint8_t> image,
+                                                                     size_t padding = 0) {
     if (image.size() + padding > capacity_) std::abort();
     Resize(image.size() + padding);
     if (!image.empty()) std::memcpy(bytes_.get(), image.data(), image.size());
@@ -40,7 +42,7 @@ class ExactBytes {
     return {bytes_.get(), size_};
   }
   // Makes room for size bytes whose contents the caller writes (they keep what they held).
-  std::span<uint8_t> Reserve(size_t size) {
+  __attribute__((no_sanitize("coverage"))) std::span<uint8_t> Reserve(size_t size) {
     if (size > capacity_) std::abort();
     Resize(size);
     return {bytes_.get(), size_};
@@ -57,7 +59,7 @@ class ExactBytes {
   size_t capacity() const { return capacity_; }
 
  private:
-  void Resize(size_t size) {
+  __attribute__((no_sanitize("coverage"))) void Resize(size_t size) {
     __sanitizer_annotate_contiguous_container(bytes_.get(), bytes_.get() + capacity_,
                                               bytes_.get() + size_, bytes_.get() + size);
     size_ = size;
