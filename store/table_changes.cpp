@@ -360,14 +360,19 @@ void AdjustPrefixTableForInsert(CodeTable& table, Key code) {
   if (!InView(table, kPrefixTableOffset, kPrefixTableBytes)) return;
   const PrefixColumns& columns = Columns();
   // A value counts the codes below its key: it goes up by one when the new code is below it.
+  // The keys of row c1 start with c1 - 1 or c1: a code whose first byte lies below c1 - 1 is
+  // below all of them, one whose first byte lies above c1 above all; only the two rows between
+  // compare key by key.
   for (const char first : kIndexAlphabet) {
     const uint8_t c1 = static_cast<uint8_t>(first);
+    if (!code.empty() && code[0] > c1) continue;
+    const bool belowRow = code.empty() || code[0] + 1 < c1;
     uint8_t* row = table.view + kPrefixTableOffset + size_t{c1} * 128 * 4;
     for (size_t x = 0; x < 128; ++x) {
       if (!columns.set[x]) continue;
       uint8_t key[3];
       const size_t length = PrefixSlotKey(c1, x, key);
-      if (CompareKeyBytes(code, Key(key, length)) < 0)
+      if (belowRow || CompareKeyBytes(code, Key(key, length)) < 0)
         StoreU32(row + 4 * x, LoadU32(row + 4 * x) + 1);
     }
   }
