@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -230,9 +231,10 @@ std::unique_ptr<store::CodeTable> BorrowedCopy(std::span<const uint8_t> image, s
   return fuzz::BorrowedTable(buffer, store::TableFrame::CodeTable);
 }
 
-void ParseLines(std::u16string_view text) {
+void ParseLines(std::u16string_view text,
+                std::initializer_list<ReadPath> paths = {ReadPath::Build, ReadPath::Import}) {
   size_t sum = 0;
-  for (const ReadPath path : {ReadPath::Build, ReadPath::Import}) {
+  for (const ReadPath path : paths) {
     const TextHeader header = ScanHeaderLines(text, path);
     sum += header.fileCategory + header.globalOrder + header.initialOrder;
     LineScanner scanner(text);
@@ -268,10 +270,12 @@ void Export(const store::CodeTable& table, uint8_t stage) {
   options.category = category;
   options.editableOnly = category == 0;
   ExportMainTable(table, info, options, writer);
-  // What the writer wrote must read back as text again.
+  // What the writer wrote must read back as text again: imported, or built from (one read path
+  // per input, picked by the stage as the export's kind is; both cost twice the time).
   const std::string& bytes = writer.Bytes();
   ParseLines(
-      DecodeTableText(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+      DecodeTableText(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())),
+      {stage == 1 ? ReadPath::Build : ReadPath::Import});
   if (stage == 2) {
     TableTextWriter words;
     g_sink = ExportWordList(table, words);
