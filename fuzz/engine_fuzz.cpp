@@ -680,22 +680,41 @@ class FuzzDesktop final : public platform::Desktop {
   }
 };
 
-// The store over the images: the settings and the tables read and written in place, with nothing
-// addressable behind them. The rules of OpenStore: nothing unless settings and main table are
-// there; a table whose frame is not sound stays absent, as an unreadable file.
-std::optional<store::Store> BorrowedStore(fuzz::ExactBytes& config,
-                                          fuzz::ExactBytes (&tables)[kTableCount]) {
+// The store over the images: the settings and the tables as private copies in the buffers,
+// with nothing addressable behind them. The rules of OpenStore: nothing unless settings and
+// main table are there; a table whose frame is not sound stays absent, as an unreadable file.
+std::optional<store::Store> LentStore(fuzz::ExactBytes& config,
+                                      fuzz::ExactBytes (&tables)[kTableCount]) {
   using store::TableFrame;
   store::Store s;
-  s.config = fuzz::BorrowedTable(config, TableFrame::RawFile);
-  s.main = fuzz::BorrowedTable(tables[kMain], TableFrame::CodeTable);
-  if (!s.config || !s.main) return std::nullopt;
-  s.temp = fuzz::BorrowedTable(tables[kTemp], TableFrame::CodeTable);
-  s.engl = fuzz::BorrowedTable(tables[kEngl], TableFrame::CodeTable);
-  s.sysl = fuzz::BorrowedTable(tables[kSysl], TableFrame::CodeTable);
-  s.danzi = fuzz::BorrowedTable(tables[kDanzi], TableFrame::CodeTable);
-  s.traditional = fuzz::BorrowedTable(tables[kTraditional], TableFrame::CodeTable);
+  s.config = config.Lend(TableFrame::RawFile);
+  s.main = tables[kMain].Lend(TableFrame::CodeTable);
+  if (!s.config || !s.main) {
+    config.Reclaim(s.config.get());
+    tables[kMain].Reclaim(s.main.get());
+    return std::nullopt;
+  }
+  s.temp = tables[kTemp].Lend(TableFrame::CodeTable);
+  s.engl = tables[kEngl].Lend(TableFrame::CodeTable);
+  s.sysl = tables[kSysl].Lend(TableFrame::CodeTable);
+  s.danzi = tables[kDanzi].Lend(TableFrame::CodeTable);
+  s.traditional = tables[kTraditional].Lend(TableFrame::CodeTable);
   return s;
+}
+
+// Takes the buffers back from the context's tables (or makes new ones for tables the context
+// no longer has: a failed growth emptied them, or the context could not be made).
+void ReclaimBuffers(engine::InputContext* context, fuzz::ExactBytes& config,
+                    fuzz::ExactBytes (&tables)[kTableCount]) {
+  store::Store* s = context != nullptr && context->resources ? &context->resources->store : nullptr;
+  config.Reclaim(s ? s->config.get() : nullptr);
+  tables[kMain].Reclaim(s ? s->main.get() : nullptr);
+  tables[kTemp].Reclaim(s ? s->temp.get() : nullptr);
+  tables[kEngl].Reclaim(s ? s->engl.get() : nullptr);
+  tables[kSysl].Reclaim(s ? s->sysl.get() : nullptr);
+  tables[kDanzi].Reclaim(s ? s->danzi.get() : nullptr);
+  tables[kTraditional].Reclaim(s ? s->traditional.get() : nullptr);
+  tables[kGuide].Reclaim(context != nullptr ? context->guide.table.get() : nullptr);
 }
 
 // A private copy carries two zero bytes behind the file's bytes; exact tables have none.
@@ -796,13 +815,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   desktop.answerYes = (mode & 0x80) != 0;
   desktop.clipboard = u"剪贴板";
   auto makeContext = [&](const engine::ContextOptions& options) {
-    auto opened = BorrowedStore(config, tables);
+    auto opened = LentStore(config, tables);
     if (!opened) return engine::InputContextPtr();
     auto context = engine::CreateInputContextWithStore(std::move(*opened), f.location, options);
     if (context) {
       // The guide library too comes from memory, not from the data folder.
       engine::GuideState& guide = context->guide;
-      guide.table = fuzz::BorrowedTable(tables[kGuide], store::TableFrame::CodeTable);
+      guide.table = tables[kGuide].Lend(store::TableFrame::CodeTable);
       guide.openTried = true;
     }
     return context;
@@ -843,6 +862,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (trace && context != nullptr) Trace(host, *context);
     }
     if (context != nullptr) (void)engine::StatusSummaryText(*context);
+    // The context is the one the session made first, if any (it makes no other).
+    ReclaimBuffers(host.Session().Context(), config, tables);
   }
   return 0;
 }

@@ -60,15 +60,6 @@ void Frame(uint8_t mode, const uint8_t* data, size_t size, kal::fuzz::ExactBytes
   if (mode & 8) StoreU32(image, static_cast<uint32_t>(out.size() - (size / 2)));
 }
 
-// A private table over exactly these bytes, whatever they hold: a read one byte past the end is
-// caught.
-std::unique_ptr<CodeTable> ExactTable(kal::fuzz::ExactBytes& bytes) {
-  auto table = std::make_unique<CodeTable>();
-  table->view = bytes.empty() ? nullptr : bytes.data();
-  table->size = bytes.size();
-  return table;
-}
-
 void Exercise(CodeTable& table, const std::string& key, Comparator comparator) {
   const Key k(reinterpret_cast<const uint8_t*>(key.data()), key.size());
   size_t sum = 0;
@@ -134,19 +125,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Comparator comparator = (data[1] & 0x40) ? CompareEntries : CompareKeys;
   data += 2 + keyLength;
   size -= 2 + keyLength;
-  // Buffers made once: a fresh heap copy of a table per input cost more than the work on it.
-  static kal::fuzz::ExactBytes exact(kCapacity);
-  static kal::fuzz::ExactBytes opened(kCapacity);
+  // Buffers made once (again only for a larger input, or after a change emptied their table):
+  // a fresh heap copy of a table per input cost more than the work on it. They are as large as
+  // the inputs need, not as the largest: a block above 128 KB is mapped afresh every time.
+  static std::unique_ptr<kal::fuzz::ExactBytes> exactBuffer, openedBuffer;
+  const size_t needed = kOffsetTableOffset + std::min(size, kCapacity - kOffsetTableOffset - 16);
+  kal::fuzz::ExactBytes& exact = kal::fuzz::AtLeast(exactBuffer, needed + 4096);
+  kal::fuzz::ExactBytes& opened = kal::fuzz::AtLeast(openedBuffer, needed + 4096);
   if (mode & 1) {
     exact.Assign(std::span(data, std::min(size, kCapacity - 16)));
   } else {
     Frame(mode, data, size, exact);
   }
-  // As opened (with the frame check and the private copy's padding) and as raw bytes.
+  // As opened (with the frame check and the private copy's padding) and as raw bytes, whatever
+  // they hold (the exact one unchecked). The tables hold the buffers as their private copies:
+  // a change that empties a table frees its copy, as for any private copy.
   opened.Assign(std::span<const uint8_t>(exact.data(), exact.size()), 2);
-  if (auto table = kal::fuzz::BorrowedTable(opened, TableFrame::CodeTable)) {
+  if (auto table = opened.Lend(TableFrame::CodeTable)) {
     Exercise(*table, key, comparator);
+    opened.Reclaim(table.get());
   }
-  Exercise(*ExactTable(exact), key, comparator);
+  if (auto table = exact.Lend(TableFrame::CodeTable, false)) {
+    Exercise(*table, key, comparator);
+    exact.Reclaim(table.get());
+  } else {
+    CodeTable empty;
+    Exercise(empty, key, comparator);
+  }
   return 0;
 }

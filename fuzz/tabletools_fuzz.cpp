@@ -201,10 +201,15 @@ std::unique_ptr<store::CodeTable> FuzzDanzi() {
 }
 
 // A small main table with a free gap of gapBytes in front of its records, in a buffer made once.
+std::unique_ptr<fuzz::ExactBytes>& SmallMainBuffer() {
+  static std::unique_ptr<fuzz::ExactBytes> buffer;
+  return buffer;
+}
+
 fuzz::ExactBytes& SmallMainImage(size_t gapBytes, size_t padding = 0) {
   static const std::vector<uint8_t> built =
       BuildMainTableImage(u"啊\ta\r\n阿\ta#固\r\n不\tb#用#序9\r\n中\tz#类3\r\n");
-  static std::unique_ptr<fuzz::ExactBytes> buffer;
+  std::unique_ptr<fuzz::ExactBytes>& buffer = SmallMainBuffer();
   const size_t size = built.size() + gapBytes + padding;
   uint8_t* image = fuzz::AtLeast(buffer, size).Reserve(size).data();
   const uint32_t start = store::LoadU32(built.data());
@@ -309,8 +314,9 @@ void BuildAndAdd(uint8_t variant, uint8_t stage, const std::u16string& text) {
     main = store::OpenTable(file->Path());
     Check(main && main->IsMapped());
   } else {
-    // With the private copy's two zero bytes behind the file's bytes.
-    main = fuzz::BorrowedTable(SmallMainImage(gap, 2), store::TableFrame::CodeTable);
+    // With the private copy's two zero bytes behind the file's bytes, as its private copy: a
+    // batch that cannot grow it empties it and frees the copy.
+    main = SmallMainImage(gap, 2).Lend(store::TableFrame::CodeTable);
     Check(main != nullptr);
   }
   static const WordRules rules = FuzzRules();
@@ -331,6 +337,7 @@ void BuildAndAdd(uint8_t variant, uint8_t stage, const std::u16string& text) {
     CheckSound(*main, store::CompareEntries);
     Check(store::EntryCount(*main) == report.written);
   }
+  if (!mapped) SmallMainBuffer()->Reclaim(main.get());
   store::CloseTable(*main);
 }
 
