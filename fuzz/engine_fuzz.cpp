@@ -421,62 +421,9 @@ uint32_t FuzzedFlags(FuzzedDataProvider& in) {
   return in.ConsumeIntegral<uint32_t>();
 }
 
-// Columns of a prefix-table row that a rebuild sets: 0, 1 and those of the index alphabet.
-const std::vector<size_t>& PrefixColumns() {
-  static const std::vector<size_t> columns = [] {
-    bool set[128] = {};
-    set[0] = set[1] = true;
-    for (const char c : store::kIndexAlphabet) set[uint8_t(c)] = set[uint8_t(c) + 1] = true;
-    std::vector<size_t> all;
-    for (size_t x = 0; x < 128; ++x) {
-      if (set[x]) all.push_back(x);
-    }
-    return all;
-  }();
-  return columns;
-}
-
-// The prefix table after codes were added to a sorted table whose prefix table was sound. A value
-// counts the codes below its slot's key (as the store's adjustment after an insert does), so it
-// grows by the added codes below that key. The keys of row c1 start with c1 - 1 or c1: a code
-// whose first byte lies below c1 - 1 is below all of them, one whose first byte lies above c1 is
-// above all; only the codes of the two first bytes between are compared. A rebuild of the whole
-// table cost more than the rest of the input. The harness's own bookkeeping is kept out of the
-// coverage, which it would only fill with the same walk for every input.
-#define KAL_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-KAL_NO_COVERAGE void AddToPrefixTable(uint8_t* view, const std::vector<Bytes>& codes) {
-  for (const char first : store::kIndexAlphabet) {
-    const uint8_t c1 = uint8_t(first);
-    uint32_t below = 0;
-    const Bytes* near[32];
-    size_t nearCount = 0;
-    for (const Bytes& code : codes) {
-      if (code[0] < c1 - 1) {
-        ++below;
-      } else if (code[0] <= c1 && nearCount < std::size(near)) {
-        near[nearCount++] = &code;
-      }
-    }
-    if (below == 0 && nearCount == 0) continue;
-    uint8_t* row = view + store::kPrefixTableOffset + size_t{c1} * 128 * 4;
-    for (const size_t x : PrefixColumns()) {
-      uint8_t key[3];
-      size_t length = 2;
-      key[0] = x == 0 ? uint8_t(c1 - 1) : c1;
-      key[1] = x <= 1 ? 0xF0 : uint8_t(x - 1);
-      if (x > 1) key[length++] = 0xF0;
-      uint32_t add = below;
-      for (size_t i = 0; i < nearCount; ++i) {
-        if (store::CompareKeyBytes(*near[i], store::Key(key, length)) < 0) ++add;
-      }
-      if (add != 0) store::StoreU32(row + 4 * x, store::LoadU32(row + 4 * x) + add);
-    }
-  }
-}
-
 // The image without the free gap in front of its records: the records right behind the offset
 // table and its 4 spare bytes.
-KAL_NO_COVERAGE void CopyWithoutGap(std::span<const uint8_t> image, fuzz::ExactBytes& out) {
+KAL_FUZZ_NO_COVERAGE void CopyWithoutGap(std::span<const uint8_t> image, fuzz::ExactBytes& out) {
   const uint32_t start = store::LoadU32(image.data() + store::kRecordAreaStartOffset);
   const uint32_t count = store::LoadU32(image.data() + store::kCountOffset);
   const uint64_t packed = store::kOffsetTableOffset + uint64_t{count} * 4 + 4;
@@ -522,7 +469,10 @@ void FuzzedMainTable(FuzzedDataProvider& in, const Fixture& f, bool gap, fuzz::E
     store::PlaceLastEntry(*table, position > 0 ? position - 1 : -int64_t{position});
     codes.push_back(code);
   }
-  AddToPrefixTable(built.data(), codes);
+  // The prefix table grows by the added codes, in one pass: a rebuild of the whole table cost
+  // more than the rest of the input.
+  std::vector<store::Key> keys(codes.begin(), codes.end());
+  store::AdjustPrefixTableForInserts(*table, keys);
   if (!gap) CopyWithoutGap(std::span<const uint8_t>(built.data(), built.size()), out);
 }
 
@@ -718,7 +668,7 @@ void ReclaimBuffers(engine::InputContext* context, fuzz::ExactBytes& config,
 }
 
 // A private copy carries two zero bytes behind the file's bytes; exact tables have none.
-KAL_NO_COVERAGE void PadAsPrivateCopy(fuzz::ExactBytes& image, bool exact) {
+KAL_FUZZ_NO_COVERAGE void PadAsPrivateCopy(fuzz::ExactBytes& image, bool exact) {
   if (exact || image.empty()) return;
   const size_t size = image.size();
   uint8_t* bytes = image.Reserve(size + 2).data();
@@ -726,7 +676,7 @@ KAL_NO_COVERAGE void PadAsPrivateCopy(fuzz::ExactBytes& image, bool exact) {
 }
 
 // The limits every operation must keep.
-KAL_NO_COVERAGE void CheckLimits(const engine::InputContext& c) {
+KAL_FUZZ_NO_COVERAGE void CheckLimits(const engine::InputContext& c) {
   using namespace engine;
   const CandidateList& list = c.candidates;
   bool ok = c.code.length >= 0 && c.code.length <= kMaxCodeUnits && c.code.cursor >= 0 &&

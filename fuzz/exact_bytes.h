@@ -25,7 +25,8 @@
 
 namespace kal::fuzz {
 
-// The buffer's bookkeeping is the same for every input: it is kept out of the coverage.
+// Keeps a function of a target's own bookkeeping, the same for every input, out of the coverage,
+// which it would only fill with the same walk each time (the buffer's included).
 #define KAL_FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
 
 class ExactBytes {

@@ -71,8 +71,7 @@ struct SlotKey {
 };
 
 // True when code sorts below key (unsigned bytes, a shorter prefix first, as CompareKeys).
-__attribute__((no_sanitize("coverage"))) bool Below(std::span<const uint8_t> code,
-                                                    const SlotKey& key) {
+KAL_FUZZ_NO_COVERAGE bool Below(std::span<const uint8_t> code, const SlotKey& key) {
   const size_t n = std::min(code.size(), size_t{key.length});
   for (size_t i = 0; i < n; ++i) {
     if (code[i] != key.key[i]) return code[i] < key.key[i];
@@ -121,13 +120,13 @@ const SlotKeys& PrefixSlots() {
 }
 
 // Little-endian hosts only, like the fuzzer's.
-__attribute__((no_sanitize("coverage"))) uint32_t ValueAt(const uint8_t* prefixTable, size_t slot) {
+KAL_FUZZ_NO_COVERAGE uint32_t ValueAt(const uint8_t* prefixTable, size_t slot) {
   uint32_t value;
   std::memcpy(&value, prefixTable + 4 * slot, 4);
   return value;
 }
 
-__attribute__((no_sanitize("coverage"))) void CheckPrefixTable(const store::CodeTable& table) {
+KAL_FUZZ_NO_COVERAGE void CheckPrefixTable(const store::CodeTable& table) {
   Check(store::InView(table, store::kPrefixTableOffset, store::kPrefixTableBytes));
   const uint8_t* stored = table.view + store::kPrefixTableOffset;
   const std::vector<SlotKey>& keys = PrefixSlots().set;
