@@ -131,7 +131,11 @@ struct CandidateList {
   int onPage = 0;     // slots filled on the page
   int selection = 0;  // selected slot, 0-based
   PageSlot slots[kMaxPageSlots];
-  Candidate entries[kMaxCandidates];
+  // The candidates are a block of their own (120 KB): inside the context they made it one block
+  // of 150 KB, above the size from which allocators map every block afresh, which the fuzz
+  // target's context per input paid for in page faults.
+  std::unique_ptr<Candidate[]> storage = std::make_unique<Candidate[]>(kMaxCandidates);
+  Candidate* const entries = storage.get();
 
   // No candidates and no page; the page size stays until the next page is built.
   void Clear() {

@@ -7,12 +7,13 @@
 // Input: a mode byte, settings pokes, the hostile table (built from fuzzed records and then
 // poked, or framed from raw bytes), then the keys. The other tables are small sound ones, so that
 // every feature (association, English, guide mode, conversion, temporary words) is reachable.
-// The context is made over memory images of the tables and settings (private copies, nothing
-// written to disk per input). Private copies cannot grow: that path is reached by every table
+// The context is made over memory images of the tables and settings, tables that read and write
+// buffers made once (fuzz/exact_bytes.h) as private copies do: nothing is allocated for them or
+// written to disk per input. Private copies cannot grow: that path is reached by every table
 // change that needs room; the main and temporary images get a free gap in front of their records
-// unless a mode bit asks for none, so that learnt words still land in the tables. With another
-// mode bit the tables are swapped for copies of exactly their bytes, so that a read one byte past
-// the end is caught.
+// unless a mode bit asks for none, so that learnt words still land in the tables. Behind every
+// image nothing is addressable; with another mode bit the tables also lose the two zero bytes a
+// private copy carries, so that a read one byte past the file's end is caught.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
 #include "engine/keys/keys.h"
+#include "fuzz/exact_bytes.h"
 #include "host/sim/host_key_script.h"
 #include "host/sim/host_simulation.h"
 #include "platform/desktop.h"
@@ -46,7 +48,6 @@
 #include "store/new_table.h"
 #include "store/record_ops.h"
 #include "store/search.h"
-#include "store/store_images.h"
 #include "store/table_layout.h"
 
 namespace {
@@ -265,33 +266,7 @@ Bytes WithGap(Bytes image, size_t gapBytes) {
   return image;
 }
 
-// The inverse: the records right behind the offset table and its 4 spare bytes.
-Bytes WithoutGap(Bytes image) {
-  const uint32_t start = store::LoadU32(image.data() + store::kRecordAreaStartOffset);
-  const uint32_t count = store::LoadU32(image.data() + store::kCountOffset);
-  const uint64_t packed = store::kOffsetTableOffset + uint64_t{count} * 4 + 4;
-  if (start > image.size() || packed >= start) return image;
-  const uint32_t gapBytes = static_cast<uint32_t>(start - packed);
-  image.erase(image.begin() + packed, image.begin() + start);
-  store::StoreU32(image.data() + store::kRecordAreaStartOffset, static_cast<uint32_t>(packed));
-  for (uint32_t i = 0; i < count; ++i) {
-    uint8_t* slot = image.data() + store::kOffsetTableOffset + 4 * i;
-    store::StoreU32(slot, store::LoadU32(slot) - gapBytes);
-  }
-  return image;
-}
-
 constexpr size_t kMainGap = 4096;  // room for the words a key sequence can learn
-
-// A copy with room for the two bytes a private table adds, so that opening it copies no more.
-// Exact tables want the bytes alone (see ExactTable).
-Bytes CopyForTable(const Bytes& image, bool exact = false) {
-  if (exact) return image;
-  Bytes copy;
-  copy.reserve(image.size() + 2);
-  copy.assign(image.begin(), image.end());
-  return copy;
-}
 
 struct Fixture {
   fs::path root;
@@ -302,6 +277,7 @@ struct Fixture {
   Bytes mainWithoutGap;
   std::vector<store::RecordBytes> mainRecords;
   std::vector<host::ScriptStep> keys;
+  size_t capacity = 0;  // of every image buffer: the largest image an input can make
 };
 
 // Temporary words as a table holds them after some typing.
@@ -399,6 +375,11 @@ const Fixture& TheFixture() {
       }
     }
     if (f.keys.empty()) abort();
+    // A framed table has the frame and at most 2048 bytes of input; a fuzzed main table adds its
+    // records in the gap; a private copy two bytes of padding.
+    f.capacity = std::max(f.config.size(), store::kOffsetTableOffset + 2048);
+    for (const Bytes& image : f.tables) f.capacity = std::max(f.capacity, image.size());
+    f.capacity += 16;
     return f;
   }();
   return fixture;
@@ -440,14 +421,43 @@ uint32_t FuzzedFlags(FuzzedDataProvider& in) {
   return in.ConsumeIntegral<uint32_t>();
 }
 
-// The main table from the sound records plus fuzzed ones, in table order.
-Bytes FuzzedMainTable(FuzzedDataProvider& in, const Fixture& f, bool gap) {
+// The image without the free gap in front of its records: the records right behind the offset
+// table and its 4 spare bytes.
+KAL_FUZZ_NO_COVERAGE void CopyWithoutGap(std::span<const uint8_t> image, fuzz::ExactBytes& out) {
+  const uint32_t start = store::LoadU32(image.data() + store::kRecordAreaStartOffset);
+  const uint32_t count = store::LoadU32(image.data() + store::kCountOffset);
+  const uint64_t packed = store::kOffsetTableOffset + uint64_t{count} * 4 + 4;
+  if (start > image.size() || packed >= start) {
+    out.Assign(image);
+    return;
+  }
+  const uint32_t gapBytes = static_cast<uint32_t>(start - packed);
+  const std::span<uint8_t> bytes = out.Reserve(image.size() - gapBytes);
+  std::memcpy(bytes.data(), image.data(), packed);
+  std::memcpy(bytes.data() + packed, image.data() + start, image.size() - start);
+  store::StoreU32(bytes.data() + store::kRecordAreaStartOffset, static_cast<uint32_t>(packed));
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* slot = bytes.data() + store::kOffsetTableOffset + 4 * i;
+    store::StoreU32(slot, store::LoadU32(slot) - gapBytes);
+  }
+}
+
+// The main table from the sound records plus fuzzed ones, in table order, into out.
+void FuzzedMainTable(FuzzedDataProvider& in, const Fixture& f, bool gap, fuzz::ExactBytes& out) {
   const size_t extra = in.ConsumeIntegralInRange<size_t>(0, 24);
-  if (extra == 0) return CopyForTable(gap ? f.tables[kMain] : f.mainWithoutGap);
-  // Each fuzzed record goes in at its place as the store adds a word (into the free gap, the
-  // prefix table made once at the end), duplicates too: far cheaper than building it again.
-  auto table = store::OpenTableFromBytes(CopyForTable(f.tables[kMain]));
+  if (extra == 0) {
+    out.Assign(gap ? f.tables[kMain] : f.mainWithoutGap);
+    return;
+  }
+  // Each fuzzed record goes in at its place as the store adds a word (into the free gap), and
+  // duplicates too: far cheaper than building the table again.
+  static fuzz::ExactBytes work(f.capacity);
+  fuzz::ExactBytes& built = gap ? out : work;
+  built.Assign(f.tables[kMain]);
+  auto table = fuzz::BorrowedTable(built, store::TableFrame::CodeTable);
   if (!table) abort();
+  static std::vector<Bytes> codes;
+  codes.clear();
   for (size_t i = 0; i < extra; ++i) {
     const Bytes code = FuzzedCode(in);
     const Bytes phrase = FuzzedPhrase(in);
@@ -457,22 +467,35 @@ Bytes FuzzedMainTable(FuzzedDataProvider& in, const Fixture& f, bool gap) {
     const int32_t position = store::LocateEntry(*table, r->data() + 4, store::CompareEntries);
     if (!store::AppendEntry(*table, *r)) abort();  // the gap holds far more than 24 records
     store::PlaceLastEntry(*table, position > 0 ? position - 1 : -int64_t{position});
+    codes.push_back(code);
   }
-  // One rebuild costs less than a dozen adjustments of the whole table.
-  store::RebuildPrefixTable(*table);
-  Bytes image = std::move(table->copy);
-  image.resize(image.size() - 2);  // the private copy's padding
-  return gap ? image : WithoutGap(std::move(image));
+  // The prefix table grows by the added codes, in one pass: a rebuild of the whole table cost
+  // more than the rest of the input.
+  std::vector<store::Key> keys(codes.begin(), codes.end());
+  store::AdjustPrefixTableForInserts(*table, keys);
+  if (!gap) CopyWithoutGap(std::span<const uint8_t>(built.data(), built.size()), out);
+}
+
+// The empty table of a kind, made once.
+const Bytes& EmptyImage(uint32_t kind) {
+  static const Bytes images[] = {store::MakeEmptyTableImage(store::kKindCodeTable),
+                                 store::MakeEmptyTempImage(),
+                                 store::MakeEmptyTableImage(store::kKindStringMap),
+                                 store::MakeEmptyTableImage(store::kKindWordList)};
+  return kind == store::kKindTemp        ? images[1]
+         : kind == store::kKindStringMap ? images[2]
+         : kind == store::kKindWordList  ? images[3]
+                                         : images[0];
 }
 
 // A table frame filled from raw input: header, a few prefix values, then offsets and records.
-Bytes FramedTable(FuzzedDataProvider& in, TableId id) {
-  Bytes image =
-      store::MakeEmptyTableImage(id == kDanzi || id == kTraditional ? store::kKindStringMap
-                                 : id == kEngl || id == kSysl       ? store::kKindWordList
-                                 : id == kTemp                      ? store::kKindTemp
-                                                                    : store::kKindCodeTable);
-  image.resize(store::kOffsetTableOffset);
+void FramedTable(FuzzedDataProvider& in, TableId id, fuzz::ExactBytes& out) {
+  const Bytes& empty = EmptyImage(id == kDanzi || id == kTraditional ? store::kKindStringMap
+                                  : id == kEngl || id == kSysl       ? store::kKindWordList
+                                  : id == kTemp                      ? store::kKindTemp
+                                                                     : store::kKindCodeTable);
+  uint8_t* image =
+      out.Assign(std::span<const uint8_t>(empty).first(store::kOffsetTableOffset)).data();
   const Bytes header = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 40));
   for (size_t i = 0; i + 1 < header.size(); i += 2) {
     image[header[i] % store::kHeaderSize] = header[i + 1];
@@ -480,30 +503,30 @@ Bytes FramedTable(FuzzedDataProvider& in, TableId id) {
   const size_t prefixValues = in.ConsumeIntegralInRange<size_t>(0, 8);
   for (size_t i = 0; i < prefixValues; ++i) {
     const size_t slot = in.ConsumeIntegral<uint16_t>() % store::kPrefixTableEntries;
-    store::StoreU32(image.data() + store::kPrefixTableOffset + slot * 4,
-                    in.ConsumeIntegral<uint16_t>());
+    store::StoreU32(image + store::kPrefixTableOffset + slot * 4, in.ConsumeIntegral<uint16_t>());
   }
   const Bytes rest = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 2048));
-  const size_t restAt = image.size();
-  image.insert(image.end(), rest.begin(), rest.end());
+  const size_t restAt = store::kOffsetTableOffset;
+  image = out.Reserve(restAt + rest.size()).data();
+  if (!rest.empty()) std::memcpy(image + restAt, rest.data(), rest.size());
   if (in.ConsumeBool()) {
     // A count that fits, with offsets into the rest.
     const uint32_t count = static_cast<uint32_t>(std::min<size_t>(rest.size() / 8, 64));
-    store::StoreU32(image.data() + store::kCountOffset, count);
+    store::StoreU32(image + store::kCountOffset, count);
     for (uint32_t i = 0; i < count; ++i) {
-      uint8_t* slot = image.data() + restAt + 4 * i;
+      uint8_t* slot = image + restAt + 4 * i;
       store::StoreU32(slot,
                       static_cast<uint32_t>(restAt + store::LoadU32(slot) % (rest.size() + 1)));
     }
-    store::StoreU32(image.data(), static_cast<uint32_t>(restAt + 4 * count));
+    store::StoreU32(image, static_cast<uint32_t>(restAt + 4 * count));
   }
-  return image;
 }
 
 // Byte and word changes at places that matter: header, prefix table, offset table, records.
-void Poke(FuzzedDataProvider& in, Bytes& image) {
+void Poke(FuzzedDataProvider& in, fuzz::ExactBytes& bytes) {
   const size_t pokes = in.ConsumeIntegralInRange<size_t>(0, 12);
-  for (size_t i = 0; i < pokes && image.size() > store::kOffsetTableOffset; ++i) {
+  for (size_t i = 0; i < pokes && bytes.size() > store::kOffsetTableOffset; ++i) {
+    const std::span<uint8_t> image(bytes.data(), bytes.size());
     const uint32_t count = store::LoadU32(image.data() + store::kCountOffset);
     const uint8_t region = in.ConsumeIntegral<uint8_t>() % 8;
     const uint32_t where = in.ConsumeIntegral<uint32_t>();
@@ -537,7 +560,7 @@ void Poke(FuzzedDataProvider& in, Bytes& image) {
         break;
       }
       case 6:  // the file ends early
-        image.resize(store::kOffsetTableOffset +
+        bytes.Shrink(store::kOffsetTableOffset +
                      where % (image.size() - store::kOffsetTableOffset));
         break;
       case 7:  // any byte
@@ -549,7 +572,7 @@ void Poke(FuzzedDataProvider& in, Bytes& image) {
 
 // Changes of the settings fields: the scalar fields and key classes of the KME group, the option
 // words of the IME group, or any byte of a group (the soft group's GUID stays).
-void PokeSettings(FuzzedDataProvider& in, Bytes& config) {
+void PokeSettings(FuzzedDataProvider& in, fuzz::ExactBytes& config) {
   const auto bound = settings::BindSettings(std::span<uint8_t>(config.data(), config.size()));
   if (!bound) return;
   uint8_t* ime = bound->WriteIme().Data();
@@ -607,46 +630,53 @@ class FuzzDesktop final : public platform::Desktop {
   }
 };
 
-// A private table over exactly these bytes (no padding behind them), so that a read one byte past
-// the end is caught; the frame is checked as the store checks it.
-std::unique_ptr<store::CodeTable> ExactTable(Bytes bytes) {
-  if (bytes.empty()) return nullptr;
-  auto table = std::make_unique<store::CodeTable>();
-  table->copy = std::move(bytes);
-  table->copy.shrink_to_fit();  // copies only when the capacity is larger
-  table->view = table->copy.data();
-  table->size = table->copy.size();
-  if (!store::HasValidFrame(*table)) return nullptr;
-  return table;
-}
-
-std::optional<store::Store> ExactStore(Bytes config, Bytes (&tables)[kTableCount]) {
+// The store over the images: the settings and the tables as private copies in the buffers,
+// with nothing addressable behind them. The rules of OpenStore: nothing unless settings and
+// main table are there; a table whose frame is not sound stays absent, as an unreadable file.
+std::optional<store::Store> LentStore(fuzz::ExactBytes& config,
+                                      fuzz::ExactBytes (&tables)[kTableCount]) {
+  using store::TableFrame;
   store::Store s;
-  s.config = store::OpenTableFromBytes(std::move(config), store::TableFrame::RawFile);
-  s.main = ExactTable(std::move(tables[kMain]));
-  if (!s.config || !s.main) return std::nullopt;
-  s.temp = ExactTable(std::move(tables[kTemp]));
-  s.engl = ExactTable(std::move(tables[kEngl]));
-  s.sysl = ExactTable(std::move(tables[kSysl]));
-  s.danzi = ExactTable(std::move(tables[kDanzi]));
-  s.traditional = ExactTable(std::move(tables[kTraditional]));
+  s.config = config.Lend(TableFrame::RawFile);
+  s.main = tables[kMain].Lend(TableFrame::CodeTable);
+  if (!s.config || !s.main) {
+    config.Reclaim(s.config.get());
+    tables[kMain].Reclaim(s.main.get());
+    return std::nullopt;
+  }
+  s.temp = tables[kTemp].Lend(TableFrame::CodeTable);
+  s.engl = tables[kEngl].Lend(TableFrame::CodeTable);
+  s.sysl = tables[kSysl].Lend(TableFrame::CodeTable);
+  s.danzi = tables[kDanzi].Lend(TableFrame::CodeTable);
+  s.traditional = tables[kTraditional].Lend(TableFrame::CodeTable);
   return s;
 }
 
-std::optional<store::Store> ImageStore(Bytes config, Bytes (&tables)[kTableCount]) {
-  store::StoreImages images;
-  images.config = std::move(config);
-  images.main = std::move(tables[kMain]);
-  images.temp = std::move(tables[kTemp]);
-  images.engl = std::move(tables[kEngl]);
-  images.sysl = std::move(tables[kSysl]);
-  images.danzi = std::move(tables[kDanzi]);
-  images.traditional = std::move(tables[kTraditional]);
-  return store::OpenStoreFromImages(std::move(images));
+// Takes the buffers back from the context's tables (or makes new ones for tables the context
+// no longer has: a failed growth emptied them, or the context could not be made).
+void ReclaimBuffers(engine::InputContext* context, fuzz::ExactBytes& config,
+                    fuzz::ExactBytes (&tables)[kTableCount]) {
+  store::Store* s = context != nullptr && context->resources ? &context->resources->store : nullptr;
+  config.Reclaim(s ? s->config.get() : nullptr);
+  tables[kMain].Reclaim(s ? s->main.get() : nullptr);
+  tables[kTemp].Reclaim(s ? s->temp.get() : nullptr);
+  tables[kEngl].Reclaim(s ? s->engl.get() : nullptr);
+  tables[kSysl].Reclaim(s ? s->sysl.get() : nullptr);
+  tables[kDanzi].Reclaim(s ? s->danzi.get() : nullptr);
+  tables[kTraditional].Reclaim(s ? s->traditional.get() : nullptr);
+  tables[kGuide].Reclaim(context != nullptr ? context->guide.table.get() : nullptr);
+}
+
+// A private copy carries two zero bytes behind the file's bytes; exact tables have none.
+KAL_FUZZ_NO_COVERAGE void PadAsPrivateCopy(fuzz::ExactBytes& image, bool exact) {
+  if (exact || image.empty()) return;
+  const size_t size = image.size();
+  uint8_t* bytes = image.Reserve(size + 2).data();
+  bytes[size] = bytes[size + 1] = 0;
 }
 
 // The limits every operation must keep.
-void CheckLimits(const engine::InputContext& c) {
+KAL_FUZZ_NO_COVERAGE void CheckLimits(const engine::InputContext& c) {
   using namespace engine;
   const CandidateList& list = c.candidates;
   bool ok = c.code.length >= 0 && c.code.length <= kMaxCodeUnits && c.code.cursor >= 0 &&
@@ -697,47 +727,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Non-framed inputs: this bit leaves the main table without a free gap.
   const bool mainGap = framed || (mode & 0x20) == 0;
 
-  Bytes config = CopyForTable(f.config);
+  // The images live in buffers made once: no input allocates or copies more than its tables.
+  static fuzz::ExactBytes config(f.capacity);
+  static fuzz::ExactBytes tables[kTableCount] = {
+      fuzz::ExactBytes(f.capacity), fuzz::ExactBytes(f.capacity), fuzz::ExactBytes(f.capacity),
+      fuzz::ExactBytes(f.capacity), fuzz::ExactBytes(f.capacity), fuzz::ExactBytes(f.capacity),
+      fuzz::ExactBytes(f.capacity)};
+  config.Assign(f.config);
   PokeSettings(in, config);
-  Bytes tables[kTableCount];
+  PadAsPrivateCopy(config, false);  // opened from bytes as the store does, in every mode
   for (int i = 0; i < kTableCount; ++i) {
     if (i != hostile) {
-      tables[i] =
-          CopyForTable(i == kMain && !mainGap ? f.mainWithoutGap : f.tables[i], exactTables);
+      tables[i].Assign(i == kMain && !mainGap ? f.mainWithoutGap : f.tables[i],
+                       exactTables ? 0 : 2);
     }
   }
-  Bytes& target = tables[hostile];
+  fuzz::ExactBytes& target = tables[hostile];
   if (framed) {
-    target = FramedTable(in, hostile);
+    FramedTable(in, hostile, target);
     // The main table must carry the signature, or nothing past creation runs.
     if (hostile == kMain && (mode & 0x20)) {
       std::memcpy(target.data() + store::kGuidOffset, store::kImeGuidBytes.data(), 16);
       store::StoreU16(target.data() + store::kMarkOffset, store::kFormatMark);
     }
+  } else if (hostile == kMain) {
+    FuzzedMainTable(in, f, mainGap, target);
   } else {
-    target = hostile == kMain ? FuzzedMainTable(in, f, mainGap)
-                              : CopyForTable(f.tables[hostile], exactTables);
-    Poke(in, target);
+    target.Assign(f.tables[hostile]);
   }
+  if (!framed) Poke(in, target);
+  PadAsPrivateCopy(target, exactTables);
 
   // The table is missing altogether.
-  if ((mode & 0x40) && hostile != kMain) tables[hostile].clear();
+  if ((mode & 0x40) && hostile != kMain) target.Shrink(0);
 
   FuzzDesktop desktop;
   desktop.answerYes = (mode & 0x80) != 0;
   desktop.clipboard = u"剪贴板";
   auto makeContext = [&](const engine::ContextOptions& options) {
-    auto opened =
-        exactTables ? ExactStore(std::move(config), tables) : ImageStore(std::move(config), tables);
+    auto opened = LentStore(config, tables);
     if (!opened) return engine::InputContextPtr();
     auto context = engine::CreateInputContextWithStore(std::move(*opened), f.location, options);
     if (context) {
       // The guide library too comes from memory, not from the data folder.
       engine::GuideState& guide = context->guide;
-      if (!tables[kGuide].empty()) {
-        guide.table = exactTables ? ExactTable(std::move(tables[kGuide]))
-                                  : store::OpenTableFromBytes(std::move(tables[kGuide]));
-      }
+      guide.table = tables[kGuide].Lend(store::TableFrame::CodeTable);
       guide.openTried = true;
     }
     return context;
@@ -778,6 +812,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (trace && context != nullptr) Trace(host, *context);
     }
     if (context != nullptr) (void)engine::StatusSummaryText(*context);
+    // The context is the one the session made first, if any (it makes no other).
+    ReclaimBuffers(host.Session().Context(), config, tables);
   }
   return 0;
 }

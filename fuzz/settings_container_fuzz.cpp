@@ -3,7 +3,10 @@
 // the reader applying that text, and the key lookups.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "settings/key_table.h"
@@ -51,6 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          soft.Text(kal::settings::soft_field::kUninstallCommand).size();
 
   // The text form of whatever the groups hold, written through small buffers too, and read back.
+  // That depends on nothing but the bytes of the three groups with a text form, and cost twice
+  // the rest of the input: it runs once for every state of them, not again for an input that
+  // changed only other bytes (the soft group, headers). A direct-mapped memory of the states
+  // checked, made once (memory an input kept would look like a leak); an input run alone always
+  // checks.
+  static std::vector<size_t> checked(size_t{1} << 16, 0);
+  size_t hash = 0;
+  for (const auto& [group, groupSize] :
+       {std::pair{ime.Data(), L::ime::kSize}, std::pair{kme.Data(), L::kme::kSize},
+        std::pair{skin.Data(), L::skin::kSize}}) {
+    const std::string_view bytesOf(reinterpret_cast<const char*>(group), groupSize);
+    hash = hash * 1000003 ^ std::hash<std::string_view>{}(bytesOf);
+  }
+  hash |= 1;
+  size_t& slot = checked[hash % checked.size()];
+  if (slot == hash) return sum == 0xFFFFFFFF ? 1 : 0;
+  slot = hash;
   const auto* service = kal::settings::ModuleGroupTextService();
   for (int capacity : {1, 7, 300}) {
     std::u16string buffer(static_cast<size_t>(capacity), u'\0');

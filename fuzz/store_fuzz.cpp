@@ -3,7 +3,9 @@
 //
 // The first input byte picks how the rest becomes a file: taken as it is (mostly refused by the
 // frame check), or spread into a table frame (header from the input, a few prefix values, then
-// offset table and records from the input) so that the searches and changes get to run.
+// offset table and records from the input) so that the searches and changes get to run. The
+// tables read and write buffers made once (fuzz/exact_bytes.h), with nothing addressable behind
+// them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/exact_bytes.h"
 #include "store/changes.h"
 #include "store/code_table.h"
 #include "store/search.h"
@@ -23,43 +26,38 @@ using namespace kal::store;
 
 volatile size_t g_sink = 0;
 
-std::vector<uint8_t> Frame(uint8_t mode, const uint8_t* data, size_t size) {
-  std::vector<uint8_t> image(kOffsetTableOffset, 0);
+// Tables of up to 64 KB of input on the frame, and the private copy's padding.
+constexpr size_t kCapacity = kOffsetTableOffset + 65536 + 16;
+
+void Frame(uint8_t mode, const uint8_t* data, size_t size, kal::fuzz::ExactBytes& out) {
+  size = std::min(size, kCapacity - kOffsetTableOffset - 16);
+  uint8_t* image = out.Reserve(kOffsetTableOffset).data();
+  std::memset(image, 0, kOffsetTableOffset);
   const size_t header = std::min(size, kHeaderSize);
-  std::memcpy(image.data(), data, header);
+  std::memcpy(image, data, header);
   data += header;
   size -= header;
   // A handful of prefix values: slot (2 bytes), value (2 bytes).
   const size_t pairs = std::min<size_t>(size / 4, mode >> 4);
   for (size_t i = 0; i < pairs; ++i, data += 4, size -= 4) {
     const size_t slot = LoadU16(data) % kPrefixTableEntries;
-    StoreU32(image.data() + kPrefixTableOffset + slot * 4, LoadU16(data + 2));
+    StoreU32(image + kPrefixTableOffset + slot * 4, LoadU16(data + 2));
   }
-  const size_t restAt = image.size();
-  image.insert(image.end(), data, data + size);
+  const size_t restAt = kOffsetTableOffset;
+  image = out.Reserve(restAt + size).data();
+  if (size > 0) std::memcpy(image + restAt, data, size);
   static constexpr uint32_t kKinds[] = {kKindCodeTable, kKindTemp, kKindStringMap, kKindWordList};
-  if (mode & 2) StoreU32(image.data() + kKindOffset, kKinds[(mode >> 2) & 3]);
+  if (mode & 2) StoreU32(image + kKindOffset, kKinds[(mode >> 2) & 3]);
   if (mode & 4) {
     // A count that fits, and offsets turned into positions inside the rest of the input.
     const uint32_t count = static_cast<uint32_t>(std::min<size_t>(size / 8, 64));
-    StoreU32(image.data() + kCountOffset, count);
+    StoreU32(image + kCountOffset, count);
     for (uint32_t i = 0; i < count; ++i) {
-      uint8_t* slot = image.data() + restAt + 4 * i;
+      uint8_t* slot = image + restAt + 4 * i;
       StoreU32(slot, static_cast<uint32_t>(restAt + LoadU32(slot) % (size + 1)));
     }
   }
-  if (mode & 8) StoreU32(image.data(), static_cast<uint32_t>(image.size() - (size / 2)));
-  return image;
-}
-
-// A private table over exactly these bytes: a read one byte past the end is caught.
-std::unique_ptr<CodeTable> ExactTable(std::vector<uint8_t> bytes) {
-  auto table = std::make_unique<CodeTable>();
-  bytes.shrink_to_fit();
-  table->copy = std::move(bytes);
-  table->view = table->copy.empty() ? nullptr : table->copy.data();
-  table->size = table->copy.size();
-  return table;
+  if (mode & 8) StoreU32(image, static_cast<uint32_t>(out.size() - (size / 2)));
 }
 
 void Exercise(CodeTable& table, const std::string& key, Comparator comparator) {
@@ -127,10 +125,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Comparator comparator = (data[1] & 0x40) ? CompareEntries : CompareKeys;
   data += 2 + keyLength;
   size -= 2 + keyLength;
-  std::vector<uint8_t> bytes =
-      (mode & 1) ? std::vector<uint8_t>(data, data + size) : Frame(mode, data, size);
-  // As opened (with the frame check and the private copy's padding) and as raw bytes.
-  if (auto opened = OpenTableFromBytes(bytes)) Exercise(*opened, key, comparator);
-  Exercise(*ExactTable(std::move(bytes)), key, comparator);
+  // Buffers made once (again only for a larger input, or after a change emptied their table):
+  // a fresh heap copy of a table per input cost more than the work on it. They are as large as
+  // the inputs need, not as the largest: a block above 128 KB is mapped afresh every time.
+  static std::unique_ptr<kal::fuzz::ExactBytes> exactBuffer, openedBuffer;
+  const size_t needed = kOffsetTableOffset + std::min(size, kCapacity - kOffsetTableOffset - 16);
+  kal::fuzz::ExactBytes& exact = kal::fuzz::AtLeast(exactBuffer, needed + 4096);
+  kal::fuzz::ExactBytes& opened = kal::fuzz::AtLeast(openedBuffer, needed + 4096);
+  if (mode & 1) {
+    exact.Assign(std::span(data, std::min(size, kCapacity - 16)));
+  } else {
+    Frame(mode, data, size, exact);
+  }
+  // As opened (with the frame check and the private copy's padding) and as raw bytes, whatever
+  // they hold (the exact one unchecked). The tables hold the buffers as their private copies:
+  // a change that empties a table frees its copy, as for any private copy.
+  opened.Assign(std::span<const uint8_t>(exact.data(), exact.size()), 2);
+  if (auto table = opened.Lend(TableFrame::CodeTable)) {
+    Exercise(*table, key, comparator);
+    opened.Reclaim(table.get());
+  }
+  if (auto table = exact.Lend(TableFrame::CodeTable, false)) {
+    Exercise(*table, key, comparator);
+    exact.Reclaim(table.get());
+  } else {
+    CodeTable empty;
+    Exercise(empty, key, comparator);
+  }
   return 0;
 }

@@ -20,12 +20,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fuzz/exact_bytes.h"
 #include "platform/files.h"
 #include "store/changes.h"
 #include "store/code_table.h"
@@ -57,70 +59,95 @@ void Check(bool condition) {
 }
 
 // The prefix table by its definition: every value a rebuild sets is the number of codes that
-// sort below one key (see the store's prefix-table adjustment), counted here by walking the
-// sorted table once along those keys in order, without a binary search.
+// sort below one key (see the store's prefix-table adjustment), checked by walking the sorted
+// table once along those keys in order; the slots a rebuild does not set hold zero. Checked
+// against the definition rather than against a second run of the store's computation, which
+// cost as much as the rest of the input and shares its code with the rebuild under test. The
+// check is kept out of the coverage: its walk is the same for every input.
 struct SlotKey {
   size_t slot;
-  std::string key;
+  uint8_t key[3];
+  uint8_t length;
 };
 
-const std::vector<SlotKey>& SlotKeys() {
-  static const std::vector<SlotKey> keys = [] {
-    std::vector<SlotKey> all;
+// True when code sorts below key (unsigned bytes, a shorter prefix first, as CompareKeys).
+KAL_FUZZ_NO_COVERAGE bool Below(std::span<const uint8_t> code, const SlotKey& key) {
+  const size_t n = std::min(code.size(), size_t{key.length});
+  for (size_t i = 0; i < n; ++i) {
+    if (code[i] != key.key[i]) return code[i] < key.key[i];
+  }
+  return code.size() < key.length;
+}
+
+struct SlotKeys {
+  std::vector<SlotKey> set;  // in key order
+  std::vector<size_t> unset;
+};
+
+const SlotKeys& PrefixSlots() {
+  static const SlotKeys keys = [] {
+    SlotKeys all;
+    std::vector<bool> isSet(store::kPrefixTableEntries, false);
+    std::vector<size_t> columns = {0, 1};
+    for (const char second : store::kIndexAlphabet) {
+      columns.push_back(uint8_t(second));
+      columns.push_back(uint8_t(second) + 1);
+    }
     for (const char first : store::kIndexAlphabet) {
       const uint8_t c1 = uint8_t(first);
-      std::vector<size_t> columns = {0, 1};
-      for (const char second : store::kIndexAlphabet) {
-        columns.push_back(uint8_t(second));
-        columns.push_back(uint8_t(second) + 1);
-      }
       for (const size_t x : columns) {
-        std::string key;
+        const size_t slot = c1 * size_t{128} + x;
+        if (isSet[slot]) continue;
+        isSet[slot] = true;
         if (x == 0) {
-          key = {char(c1 - 1), char(0xF0)};
+          all.set.push_back({slot, {uint8_t(c1 - 1), 0xF0, 0}, 2});
         } else if (x == 1) {
-          key = {char(c1), char(0xF0)};
+          all.set.push_back({slot, {c1, 0xF0, 0}, 2});
         } else {
-          key = {char(c1), char(x - 1), char(0xF0)};
+          all.set.push_back({slot, {c1, uint8_t(x - 1), 0xF0}, 3});
         }
-        all.push_back({c1 * size_t{128} + x, key});
       }
     }
-    std::sort(all.begin(), all.end(), [](const SlotKey& a, const SlotKey& b) {
-      return std::string_view(a.key) < std::string_view(b.key);  // unsigned bytes, as CompareKeys
+    std::sort(all.set.begin(), all.set.end(), [](const SlotKey& a, const SlotKey& b) {
+      return Below(std::span(a.key, a.length), b);
     });
+    for (size_t slot = 0; slot < isSet.size(); ++slot) {
+      if (!isSet[slot]) all.unset.push_back(slot);
+    }
     return all;
   }();
   return keys;
 }
 
-std::vector<uint32_t> ReferencePrefixTable(const store::CodeTable& table) {
-  std::vector<uint32_t> values(store::kPrefixTableEntries, 0);
-  const uint32_t count = store::EntryCount(table);
-  // Record by record: the keys up to the first one above the record's code have the record's
-  // index as their count.
-  const std::vector<SlotKey>& keys = SlotKeys();
-  auto next = keys.begin();
-  uint32_t end = count;
-  for (uint32_t i = 0; i < count && next != keys.end(); ++i) {
-    const auto entry = store::EntryAt(table, i);
-    if (!entry) {  // sorts after every key
-      end = i;
-      break;
-    }
-    const std::string_view code(reinterpret_cast<const char*>(entry->code.data()),
-                                entry->code.size());
-    const auto above = std::upper_bound(
-        next, keys.end(), code, [](std::string_view c, const SlotKey& k) { return c < k.key; });
-    for (; next != above; ++next) values[next->slot] = i;
-  }
-  for (; next != keys.end(); ++next) values[next->slot] = end;
-  return values;
+// Little-endian hosts only, like the fuzzer's.
+KAL_FUZZ_NO_COVERAGE uint32_t ValueAt(const uint8_t* prefixTable, size_t slot) {
+  uint32_t value;
+  std::memcpy(&value, prefixTable + 4 * slot, 4);
+  return value;
 }
 
-bool g_checkReference = false;  // the definition check, for some inputs only
+KAL_FUZZ_NO_COVERAGE void CheckPrefixTable(const store::CodeTable& table) {
+  Check(store::InView(table, store::kPrefixTableOffset, store::kPrefixTableBytes));
+  const uint8_t* stored = table.view + store::kPrefixTableOffset;
+  const std::vector<SlotKey>& keys = PrefixSlots().set;
+  const uint32_t count = store::EntryCount(table);
+  // Record by record: the keys up to the first one above the record's code count the records
+  // before it. A record outside the view sorts after every key.
+  auto next = keys.begin();
+  uint32_t below = 0;
+  for (; below < count && next != keys.end(); ++below) {
+    const auto entry = store::EntryAt(table, below);
+    if (!entry) break;
+    const auto above = std::upper_bound(
+        next, keys.end(), entry->code,
+        [](std::span<const uint8_t> code, const SlotKey& key) { return Below(code, key); });
+    for (; next != above; ++next) Check(ValueAt(stored, next->slot) == below);
+  }
+  for (; next != keys.end(); ++next) Check(ValueAt(stored, next->slot) == below);
+  for (const size_t slot : PrefixSlots().unset) Check(ValueAt(stored, slot) == 0);
+}
 
-// The table must be sorted and its prefix table must equal a rebuild (for kind 1).
+// The table must be sorted and its prefix table must be that of its records (for kind 1).
 void CheckSound(const store::CodeTable& table, store::Comparator comparator) {
   const uint32_t count = store::EntryCount(table);
   for (uint32_t i = 1; i < count; ++i) {
@@ -128,13 +155,7 @@ void CheckSound(const store::CodeTable& table, store::Comparator comparator) {
     const auto b = store::EntryAt(table, i);
     Check(a && b && comparator(a->CodeField(), b->CodeField()) <= 0);
   }
-  if (store::HeaderKind(table) != store::kKindCodeTable) return;
-  const std::vector<uint32_t> fresh = store::ComputePrefixTable(table);
-  Check(store::InView(table, store::kPrefixTableOffset, store::kPrefixTableBytes));
-  std::vector<uint32_t> stored(fresh.size());
-  std::memcpy(stored.data(), table.view + store::kPrefixTableOffset, store::kPrefixTableBytes);
-  Check(stored == fresh);  // little-endian hosts only, like the fuzzer's
-  if (g_checkReference) Check(fresh == ReferencePrefixTable(table));
+  if (store::HeaderKind(table) == store::kKindCodeTable) CheckPrefixTable(table);
 }
 
 // The file of the mapped variant, in memory only (a Linux memfd): mapped, grown and remapped
@@ -143,7 +164,7 @@ void CheckSound(const store::CodeTable& table, store::Comparator comparator) {
 // made.
 class MemoryFile {
  public:
-  explicit MemoryFile(const std::vector<uint8_t>& bytes)
+  explicit MemoryFile(std::span<const uint8_t> bytes)
       : fd_(memfd_create("kal-fuzz-table", MFD_CLOEXEC)) {
     if (fd_ < 0) std::abort();
     size_t done = 0;
@@ -178,26 +199,46 @@ std::unique_ptr<store::CodeTable> FuzzDanzi() {
       {{"啊", "a"}, {"阿", "a"}, {"不", "b"}, {"中", "z"}, {"中", "zh"}, {"a", "xyz"}}));
 }
 
-// A small main table with a free gap of gapBytes in front of its records.
-std::vector<uint8_t> SmallMainImage(size_t gapBytes) {
-  static const std::vector<uint8_t> built =
-      BuildMainTableImage(u"啊\ta\r\n阿\ta#固\r\n不\tb#用#序9\r\n中\tz#类3\r\n");
-  std::vector<uint8_t> image = built;
-  const uint32_t start = store::LoadU32(image.data());
-  const uint32_t count = store::LoadU32(image.data() + store::kCountOffset);
-  image.insert(image.begin() + start, gapBytes, 0);
-  store::StoreU32(image.data(), static_cast<uint32_t>(start + gapBytes));
-  for (uint32_t i = 0; i < count; ++i) {
-    uint8_t* slot = image.data() + store::kOffsetTableOffset + 4 * i;
-    store::StoreU32(slot, static_cast<uint32_t>(store::LoadU32(slot) + gapBytes));
-  }
-  store::StoreU32(image.data() + store::kOffsetTableOffset + 4 * count, 0x12345678);  // damage
-  return image;
+// A small main table with a free gap of gapBytes in front of its records, in a buffer made once.
+std::unique_ptr<fuzz::ExactBytes>& SmallMainBuffer() {
+  static std::unique_ptr<fuzz::ExactBytes> buffer;
+  return buffer;
 }
 
-void ParseLines(std::u16string_view text) {
+fuzz::ExactBytes& SmallMainImage(size_t gapBytes, size_t padding = 0) {
+  static const std::vector<uint8_t> built =
+      BuildMainTableImage(u"啊\ta\r\n阿\ta#固\r\n不\tb#用#序9\r\n中\tz#类3\r\n");
+  std::unique_ptr<fuzz::ExactBytes>& buffer = SmallMainBuffer();
+  const size_t size = built.size() + gapBytes + padding;
+  uint8_t* image = fuzz::AtLeast(buffer, size).Reserve(size).data();
+  const uint32_t start = store::LoadU32(built.data());
+  const uint32_t count = store::LoadU32(built.data() + store::kCountOffset);
+  std::memcpy(image, built.data(), start);
+  std::memset(image + start, 0, gapBytes);
+  std::memcpy(image + start + gapBytes, built.data() + start, built.size() - start);
+  std::memset(image + built.size() + gapBytes, 0, padding);
+  store::StoreU32(image, static_cast<uint32_t>(start + gapBytes));
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* slot = image + store::kOffsetTableOffset + 4 * i;
+    store::StoreU32(slot, static_cast<uint32_t>(store::LoadU32(slot) + gapBytes));
+  }
+  store::StoreU32(image + store::kOffsetTableOffset + 4 * count, 0x12345678);  // damage
+  return *buffer;
+}
+
+// A table over a copy of image as a private copy holds it (two zero bytes behind), in one of a
+// few buffers made once (slot), so that no input allocates one; null for no sound frame.
+std::unique_ptr<store::CodeTable> BorrowedCopy(std::span<const uint8_t> image, size_t slot) {
+  static std::unique_ptr<fuzz::ExactBytes> buffers[3];
+  fuzz::ExactBytes& buffer = fuzz::AtLeast(buffers[slot], image.size() + 2);
+  buffer.Assign(image, 2);
+  return fuzz::BorrowedTable(buffer, store::TableFrame::CodeTable);
+}
+
+void ParseLines(std::u16string_view text,
+                std::initializer_list<ReadPath> paths = {ReadPath::Build, ReadPath::Import}) {
   size_t sum = 0;
-  for (const ReadPath path : {ReadPath::Build, ReadPath::Import}) {
+  for (const ReadPath path : paths) {
     const TextHeader header = ScanHeaderLines(text, path);
     sum += header.fileCategory + header.globalOrder + header.initialOrder;
     LineScanner scanner(text);
@@ -233,10 +274,12 @@ void Export(const store::CodeTable& table, uint8_t stage) {
   options.category = category;
   options.editableOnly = category == 0;
   ExportMainTable(table, info, options, writer);
-  // What the writer wrote must read back as text again.
+  // What the writer wrote must read back as text again: imported, or built from (one read path
+  // per input, picked by the stage as the export's kind is; both cost twice the time).
   const std::string& bytes = writer.Bytes();
   ParseLines(
-      DecodeTableText(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+      DecodeTableText(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())),
+      {stage == 1 ? ReadPath::Build : ReadPath::Import});
   if (stage == 2) {
     TableTextWriter words;
     g_sink = ExportWordList(table, words);
@@ -249,7 +292,7 @@ void BuildAndAdd(uint8_t variant, uint8_t stage, const std::u16string& text) {
   std::unique_ptr<store::CodeTable> builtTable;
   if (!built.empty()) {
     Check(report.uniqueEntries + report.duplicates == report.parsedEntries);
-    builtTable = store::OpenTableFromBytes(built);
+    builtTable = BorrowedCopy(built, 2);
     Check(builtTable != nullptr);
     Check(store::EntryCount(*builtTable) == report.written);
     CheckSound(*builtTable, store::CompareEntries);
@@ -265,11 +308,14 @@ void BuildAndAdd(uint8_t variant, uint8_t stage, const std::u16string& text) {
   std::unique_ptr<store::CodeTable> main;
   std::optional<MemoryFile> file;
   if (mapped) {
-    file.emplace(SmallMainImage(gap));
+    const fuzz::ExactBytes& image = SmallMainImage(gap);
+    file.emplace(std::span<const uint8_t>(image.data(), image.size()));
     main = store::OpenTable(file->Path());
     Check(main && main->IsMapped());
   } else {
-    main = store::OpenTableFromBytes(SmallMainImage(gap));
+    // With the private copy's two zero bytes behind the file's bytes, as its private copy: a
+    // batch that cannot grow it empties it and frees the copy.
+    main = SmallMainImage(gap, 2).Lend(store::TableFrame::CodeTable);
     Check(main != nullptr);
   }
   static const WordRules rules = FuzzRules();
@@ -290,6 +336,7 @@ void BuildAndAdd(uint8_t variant, uint8_t stage, const std::u16string& text) {
     CheckSound(*main, store::CompareEntries);
     Check(store::EntryCount(*main) == report.written);
   }
+  if (!mapped) SmallMainBuffer()->Reclaim(main.get());
   store::CloseTable(*main);
 }
 
@@ -297,7 +344,7 @@ void WordListAndSources(const std::u16string& text) {
   WordListBuild result;
   const std::vector<uint8_t> image = MakeWordListImage(text, result);
   Check(result.ok);
-  auto table = store::OpenTableFromBytes(image);
+  auto table = BorrowedCopy(image, 0);
   Check(table && store::EntryCount(*table) == result.words);
   for (uint32_t i = 1; i < result.words; ++i) {
     const auto a = store::WordAt(*table, i - 1);
@@ -313,7 +360,7 @@ void WordListAndSources(const std::u16string& text) {
   auto pairs = ReadingInitials(entries);
   auto opencc = ParseOpenccText(text);
   pairs.insert(pairs.end(), opencc.begin(), opencc.end());
-  auto map = store::OpenTableFromBytes(MakeStringMapImage(pairs));
+  auto map = BorrowedCopy(MakeStringMapImage(pairs), 1);
   Check(map != nullptr);
   static const WordRules rules = FuzzRules();
   for (size_t i = 0; i < text.size() && i < 64; i += 3) {
@@ -332,7 +379,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One stage per input, picked by the second byte: the stages share nothing, and running all
   // of them for every input cost the time of all of them for what one of them finds.
   const uint8_t stage = data[1] & 3;
-  g_checkReference = (variant & 0xE0) == 0xE0;
   const std::u16string text = DecodeTableText(std::span(data + 2, size - 2));
   switch (stage) {
     case 0:

@@ -1,6 +1,8 @@
 #include "settings/key_names.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace kal::settings {
 
@@ -96,20 +98,61 @@ constexpr Modifier kModifiers[] = {
 
 constexpr char16_t kKeyPrefix = u'键';
 
-// The virtual key whose "键" name is the longest prefix of text; 0 when none matches. Longest
-// first, so that "键F13" is not read as "键F1" and "键左Shift" not as a shorter name.
-uint32_t MatchNamedKey(std::u16string_view text) {
-  uint32_t best = 0;
-  size_t bestLength = 0;
-  const auto& names = Names();
-  for (uint32_t vk = 0; vk < 256; ++vk) {
-    const auto name = names[vk].unshifted;
-    if (name.size() > bestLength && name.front() == kKeyPrefix && text.starts_with(name)) {
-      best = vk;
-      bestLength = name.size();
+// The virtual keys with a "键" name, longest name first.
+struct NamedKey {
+  std::u16string_view name;
+  uint32_t virtualKey;
+};
+
+const std::vector<NamedKey>& NamedKeysLongestFirst() {
+  static const std::vector<NamedKey> keys = [] {
+    std::vector<NamedKey> all;
+    const auto& names = Names();
+    for (uint32_t vk = 0; vk < 256; ++vk) {
+      const auto name = names[vk].unshifted;
+      if (!name.empty() && name.front() == kKeyPrefix) all.push_back({name, vk});
     }
+    std::stable_sort(all.begin(), all.end(), [](const NamedKey& a, const NamedKey& b) {
+      return a.name.size() > b.name.size();
+    });
+    return all;
+  }();
+  return keys;
+}
+
+// The virtual key whose "键" name is the longest prefix of text; 0 when none matches. Longest
+// first, so that "键F13" is not read as "键F1" and "键左Shift" not as a shorter name. (Two names
+// of one length cannot both be prefixes.) Settings texts name hundreds of keys: the names are
+// looked at in that order, and the first match is the answer.
+uint32_t MatchNamedKey(std::u16string_view text) {
+  for (const NamedKey& key : NamedKeysLongestFirst()) {
+    if (text.starts_with(key.name)) return key.virtualKey;
   }
-  return best;
+  return 0;
+}
+
+// The key of each ASCII character by the name table: the first key (from 0x30 on) whose
+// unshifted or shifted name is that character alone.
+const std::array<KeyCode, 128>& AsciiCharacterKeys() {
+  static const std::array<KeyCode, 128> keys = [] {
+    std::array<KeyCode, 128> all;
+    all.fill(kNoKey);
+    const auto& names = Names();
+    for (char16_t c = 0; c < 128; ++c) {
+      for (uint32_t vk = 0x30; vk < 256; ++vk) {
+        if (names[vk].unshifted.size() == 1 && names[vk].unshifted[0] == c) {
+          all[c] = vk;
+          break;
+        }
+        if (names[vk].shifted.size() == 1 && names[vk].shifted[0] == c) {
+          all[c] = kKeyShift | vk;
+          break;
+        }
+      }
+    }
+    return all;
+  }();
+  return keys;
 }
 
 // Base key from a single character at the start of the text, with Shift for the shifted
@@ -137,15 +180,8 @@ KeyCode MatchCharacterKey(char16_t c) {
   if (c >= u'a' && c <= u'z') return 0x41 + (c - u'a');
   if (c >= u'A' && c <= u'Z') return kKeyShift | (0x41 + (c - u'A'));
   if (c >= u'0' && c <= u'9') return 0x30 + (c - u'0');
-  // Punctuation and the shifted digits, looked up in the name table itself.
-  if (c < 0x80) {
-    const auto& names = Names();
-    for (uint32_t vk = 0x30; vk < 256; ++vk) {
-      if (names[vk].unshifted.size() == 1 && names[vk].unshifted[0] == c) return vk;
-      if (names[vk].shifted.size() == 1 && names[vk].shifted[0] == c) return kKeyShift | vk;
-    }
-  }
-  return kNoKey;
+  // Punctuation and the shifted digits, from the name table itself.
+  return c < 0x80 ? AsciiCharacterKeys()[c] : kNoKey;
 }
 
 }  // namespace

@@ -90,8 +90,8 @@ bool RemoveCombination(const KmeGroupWriter& kme, KeyCode key) {
 }
 
 void ClearKeyBindings(const KmeGroupWriter& kme) {
-  for (size_t slot = 0; slot < layout::kme::kKeyTableSlots; ++slot) kme.SetKeyBinding(slot, 0);
-  ClearCombinations(kme);
+  kme.SetComboCount(0);
+  kme.ClearKeyTableAndCombos();
 }
 
 void ClearCombinations(const KmeGroupWriter& kme) {

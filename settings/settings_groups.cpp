@@ -186,6 +186,13 @@ void KmeGroupWriter::SetKeyBinding(size_t slot, uint64_t action) const {
   StoreU64(p_, L::kme::kKeyTable + 8 * slot, action);
 }
 
+void KmeGroupWriter::ClearKeyTableAndCombos() const {
+  // One pass over each area: a text read clears them before every read, field by field they
+  // cost more than the rest of the read.
+  std::memset(p_ + L::kme::kKeyTable, 0, 8 * L::kme::kKeyTableSlots);
+  std::memset(p_ + L::kme::kCombos, 0, L::kme::kComboSize * L::kme::kComboMax);
+}
+
 void KmeGroupWriter::SetComboCount(size_t count) const {
   StoreU8(p_, L::kme::kComboCount,
           static_cast<uint8_t>(std::min<size_t>(count, L::kme::kComboMax)));

@@ -179,6 +179,8 @@ class KmeGroupWriter : public GroupWriter<GroupId::Kme, KmeGroup> {
   void SetKeyBinding(size_t slot, uint64_t action) const;
   void SetComboCount(size_t count) const;  // clamped to 0..64
   void SetCombo(size_t index, const ComboBinding& combo) const;
+  // Every key-table slot and every combination entry zero (the count is not touched).
+  void ClearKeyTableAndCombos() const;
 };
 
 // One word-rule term: character position (1..30), code-letter position (1..127), flag "F".

@@ -59,6 +59,8 @@ bool PrefixRowMatches(const CodeTable& table, uint8_t c1);
 // write, from the one that was right before (every value below which the code sorts grows by
 // one). The writer checks first (PrefixRowMatches) that the stored table was right.
 void AdjustPrefixTableForInsert(CodeTable& table, Key code);
+// The same after records with these codes went in (one pass over the prefix table).
+void AdjustPrefixTableForInserts(CodeTable& table, std::span<const Key> codes);
 
 // Sorts the offset table by code (comparator), then phrase (CompareKeys). Records outside the
 // view sort last.

@@ -16,7 +16,7 @@ namespace {
 // Offsets in the files are u32: a larger file cannot be addressed by its own offset table.
 constexpr size_t kMaxTableSize = std::numeric_limits<uint32_t>::max();
 // The private copy carries two zero bytes behind the file's contents.
-constexpr size_t kCopyPadding = 2;
+constexpr size_t kCopyPadding = kPrivateCopyPadding;
 
 void MakeEmpty(CodeTable& table) {
   table.file.Close();

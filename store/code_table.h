@@ -58,7 +58,9 @@ std::unique_ptr<CodeTable> OpenTable(const platform::Path& path,
                                      TableFrame frame = TableFrame::CodeTable);
 
 // A private-copy table over the given bytes (tests, the builder, the fuzzer). Same checks as
-// OpenTable.
+// OpenTable. The copy is the bytes and kPrivateCopyPadding zero bytes: bytes with that much
+// spare capacity are taken without being copied again.
+inline constexpr size_t kPrivateCopyPadding = 2;
 std::unique_ptr<CodeTable> OpenTableFromBytes(std::vector<uint8_t> bytes,
                                               TableFrame frame = TableFrame::CodeTable);
 

@@ -355,23 +355,48 @@ bool PrefixRowMatches(const CodeTable& table, uint8_t c1) {
   return true;
 }
 
-void AdjustPrefixTableForInsert(CodeTable& table, Key code) {
+void AdjustPrefixTableForInserts(CodeTable& table, std::span<const Key> codes) {
   TableChange change(table);
   if (!InView(table, kPrefixTableOffset, kPrefixTableBytes)) return;
   const PrefixColumns& columns = Columns();
-  // A value counts the codes below its key: it goes up by one when the new code is below it.
+  // A value counts the codes below its key: it goes up by one for each new code below it. The
+  // keys of row c1 start with c1 - 1 or c1: a code whose first byte lies below c1 - 1 is below
+  // all of them, one whose first byte lies above c1 above all; only the codes of the two first
+  // bytes between compare key by key.
   for (const char first : kIndexAlphabet) {
     const uint8_t c1 = static_cast<uint8_t>(first);
+    uint32_t below = 0;
+    bool near = false;
+    for (const Key code : codes) {
+      if (code.empty() || code[0] + 1 < c1) {
+        ++below;
+      } else if (code[0] <= c1) {
+        near = true;
+      }
+    }
+    if (below == 0 && !near) continue;
     uint8_t* row = table.view + kPrefixTableOffset + size_t{c1} * 128 * 4;
     for (size_t x = 0; x < 128; ++x) {
       if (!columns.set[x]) continue;
-      uint8_t key[3];
-      const size_t length = PrefixSlotKey(c1, x, key);
-      if (CompareKeyBytes(code, Key(key, length)) < 0)
-        StoreU32(row + 4 * x, LoadU32(row + 4 * x) + 1);
+      uint32_t add = below;
+      if (near) {
+        uint8_t key[3];
+        const Key slotKey(key, PrefixSlotKey(c1, x, key));
+        for (const Key code : codes) {
+          if (!code.empty() && code[0] + 1 >= c1 && code[0] <= c1 &&
+              CompareKeyBytes(code, slotKey) < 0) {
+            ++add;
+          }
+        }
+      }
+      if (add != 0) StoreU32(row + 4 * x, LoadU32(row + 4 * x) + add);
     }
   }
   BumpChangeStamps(table, StampKind::Layout);
+}
+
+void AdjustPrefixTableForInsert(CodeTable& table, Key code) {
+  AdjustPrefixTableForInserts(table, std::span<const Key>(&code, 1));
 }
 
 void SortTable(CodeTable& table, Comparator comparator) {

@@ -236,7 +236,10 @@ std::vector<uint8_t> BuildMainTableImage(std::u16string text, const ProgressFn& 
   // Header, zero prefix table, N index slots and 4 spare bytes, then the records in text order.
   const size_t recordAreaStart = store::kOffsetTableOffset + 4 * unique + store::kBuilderSpareBytes;
   if (recordAreaStart + records.size() > std::numeric_limits<uint32_t>::max()) return {};
-  std::vector<uint8_t> image(recordAreaStart + records.size(), 0);
+  // Room for the private copy's padding: the table takes the image without copying it again.
+  std::vector<uint8_t> image;
+  image.reserve(recordAreaStart + records.size() + store::kPrivateCopyPadding);
+  image.resize(recordAreaStart + records.size(), 0);
   uint8_t* h = image.data();
   store::StoreU32(h + store::kRecordAreaStartOffset, static_cast<uint32_t>(recordAreaStart));
   store::StoreU32(h + store::kCountOffset, static_cast<uint32_t>(recordStarts.size()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -31,7 +32,8 @@ std::vector<uint8_t> MakeWordListImage(std::u16string_view text, WordListBuild& 
   std::vector<uint8_t> records;
   std::vector<uint32_t> starts;
   std::unordered_set<std::string> seen;
-  std::vector<uint16_t> counters(65536, kWordOrderStart);
+  // Per first character; a map, since a table of all 65536 cost more than a short list's build.
+  std::unordered_map<char16_t, uint16_t> counters;
   std::vector<uint8_t> word;
   LineScanner scanner(text);
   std::u16string_view line;
@@ -50,7 +52,7 @@ std::vector<uint8_t> MakeWordListImage(std::u16string_view text, WordListBuild& 
       result.firstWordHasHash = w.find(u'#') != std::u16string_view::npos;
       first = false;
     }
-    uint16_t& counter = counters[w[0]];
+    uint16_t& counter = counters.try_emplace(w[0], kWordOrderStart).first->second;
     starts.push_back(static_cast<uint32_t>(records.size()));
     uint8_t flags[4];
     store::StoreU32(flags, counter);
@@ -63,7 +65,10 @@ std::vector<uint8_t> MakeWordListImage(std::u16string_view text, WordListBuild& 
 
   const size_t count = starts.size();
   const size_t recordAreaStart = store::kOffsetTableOffset + 4 * count + store::kBuilderSpareBytes;
-  std::vector<uint8_t> image(recordAreaStart + records.size(), 0);
+  // Room for the private copy's padding: the table takes the image without copying it again.
+  std::vector<uint8_t> image;
+  image.reserve(recordAreaStart + records.size() + store::kPrivateCopyPadding);
+  image.resize(recordAreaStart + records.size(), 0);
   uint8_t* h = image.data();
   store::StoreU32(h + store::kRecordAreaStartOffset, static_cast<uint32_t>(recordAreaStart));
   store::StoreU32(h + store::kCountOffset, static_cast<uint32_t>(count));

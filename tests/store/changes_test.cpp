@@ -150,6 +150,38 @@ TEST(AddEntry, UsualSequenceKeepsOrderAndPrefixTable) {
   }
 }
 
+// Batches whose codes start below, inside and around the rows of one another, at the ends of
+// the index alphabet (keypad 0x0A, '~'), outside it (UTF-8 lead bytes) and with duplicates: the
+// adjustment in one pass must give the table by its definition.
+TEST(PrefixTable, AdjustmentForABatchOfInsertsEqualsTheDefinition) {
+  const std::vector<std::vector<std::string>> batches = {
+      {"a"},
+      {"ab", "b", "ba", "a\x10"},
+      {"\x0A", "\x0A\x0A", " ", "~", "~~", "}"},
+      {"\xE4\xB8\xAD", "z\xE4", "m", "m", "mn"},
+      {"q", "qa", "qz", "r", "p", "pz", "o"},
+  };
+  for (const auto& codes : batches) {
+    SCOPED_TRACE(codes.front());
+    auto table = OpenTableFromBytes(fixture::WithGap(
+        kal::test::EntryTableImage({Entry("a", "1"), Entry("b", "2"), Entry("n", "3"),
+                                    Entry("pq", "4"), Entry("~!", "5")}),
+        4096));
+    ASSERT_TRUE(table);
+    std::vector<Key> keys;
+    for (const std::string& code : codes) {
+      const RecordBytes record = Entry(code, "x");
+      const int32_t at = LocateEntry(*table, record.data() + 4);
+      ASSERT_TRUE(AppendEntry(*table, record));
+      PlaceLastEntry(*table, at > 0 ? at - 1 : -int64_t{at});
+      keys.push_back(K(code));
+    }
+    AdjustPrefixTableForInserts(*table, keys);
+    EXPECT_TRUE(fixture::IsSorted(*table));
+    EXPECT_EQ(fixture::StoredPrefixTable(*table), fixture::ReferencePrefixTable(*table));
+  }
+}
+
 TEST(PrefixTable, RebuildOverTheIndexAlphabet) {
   auto table = OpenTableFromBytes(kal::test::EntryTableImage({
       Entry(" ", "space"),
