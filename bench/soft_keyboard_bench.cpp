@@ -13,7 +13,7 @@
 namespace kal::ui {
 namespace {
 
-class NoText final : public TextPainter {
+class NoText final : public SoftKeyTextPainter {
  public:
   void PaintText(PixelBuffer&, const Rect&, std::u16string_view, TextPlace, uint32_t) override {}
 };

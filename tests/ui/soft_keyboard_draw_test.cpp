@@ -18,7 +18,7 @@ struct TextCall {
   uint32_t colour;
 };
 
-class FakeTextPainter final : public TextPainter {
+class FakeTextPainter final : public SoftKeyTextPainter {
  public:
   void PaintText(PixelBuffer&, const Rect& box, std::u16string_view text, TextPlace place,
                  uint32_t colour) override {
@@ -105,7 +105,7 @@ TEST_F(SoftKeyboardDraw, LatchedShiftHoverAndPressedFrames) {
 
   // Hovering the latched Shift keeps it sunken; hovering it unlatched raises it.
   mouse.hovered = 41;
-  mouse.pressed = kHitNothing;
+  mouse.pressed = kSoftKeyNothing;
   Draw(2);
   ExpectFrame(41, Rgb(123, 123, 123), kLight);
   EXPECT_EQ(At(SoftKeyRect(29).left, SoftKeyRect(29).top), plainTopLeft);

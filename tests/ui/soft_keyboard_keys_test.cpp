@@ -18,12 +18,12 @@ TEST(SoftKeyboardKeys, HitTestAtGivenClientPoints) {
   const Case cases[] = {
       {{3, 22}, 0},
       {{29, 48}, 0},
-      {{30, 22}, kHitBackground},
+      {{30, 22}, kSoftKeyBackground},
       {{32, 22}, 1},
       {{380, 22}, 13},
       {{434, 48}, 13},
-      {{435, 30}, kHitBackground},
-      {{160, 51}, kHitBackground},
+      {{435, 30}, kSoftKeyBackground},
+      {{160, 51}, kSoftKeyBackground},
       {{161, 51}, 19},
       {{394, 60}, 27},
       {{392, 60}, 26},
@@ -31,32 +31,32 @@ TEST(SoftKeyboardKeys, HitTestAtGivenClientPoints) {
       {{146, 90}, 32},
       {{3, 109}, 41},
       {{73, 120}, 42},
-      {{188, 120}, kHitBackground},
-      {{393, 60}, kHitBackground},
-      {{145, 90}, kHitBackground},
-      {{72, 120}, kHitBackground},
-      {{3, 138}, kHitNothing},  // left Ctrl: inactive
+      {{188, 120}, kSoftKeyBackground},
+      {{393, 60}, kSoftKeyBackground},
+      {{145, 90}, kSoftKeyBackground},
+      {{72, 120}, kSoftKeyBackground},
+      {{3, 138}, kSoftKeyNothing},  // left Ctrl: inactive
       {{32, 138}, 53},
-      {{61, 140}, kHitNothing},  // left Alt
+      {{61, 140}, kSoftKeyNothing},  // left Alt
       {{91, 138}, 55},
       {{257, 164}, 55},
-      {{258, 150}, kHitBackground},
-      {{261, 140}, kHitNothing},  // right Alt
+      {{258, 150}, kSoftKeyBackground},
+      {{261, 140}, kSoftKeyNothing},  // right Alt
       {{290, 140}, 57},
       {{345, 164}, 58},
-      {{348, 140}, kHitNothing},  // right Ctrl
+      {{348, 140}, kSoftKeyNothing},  // right Ctrl
       {{2, 2}, kHitMenu},
       {{19, 18}, kHitMenu},
-      {{20, 18}, kHitBackground},
+      {{20, 18}, kSoftKeyBackground},
       {{413, 2}, kHitClose},
       {{431, 18}, kHitClose},
-      {{432, 10}, kHitBackground},
-      {{0, 0}, kHitBackground},
-      {{439, 168}, kHitBackground},
-      {{440, 10}, kHitNothing},
-      {{-1, 10}, kHitNothing},
-      {{10, 169}, kHitNothing},
-      {{10, -1}, kHitNothing},
+      {{432, 10}, kSoftKeyBackground},
+      {{0, 0}, kSoftKeyBackground},
+      {{439, 168}, kSoftKeyBackground},
+      {{440, 10}, kSoftKeyNothing},
+      {{-1, 10}, kSoftKeyNothing},
+      {{10, 169}, kSoftKeyNothing},
+      {{10, -1}, kSoftKeyNothing},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HitTestSoftKeyboard(c.p), c.expected) << c.p.x << "," << c.p.y;
@@ -70,11 +70,11 @@ TEST(SoftKeyboardKeys, EveryKeyLiesInsideTheWindowAndHitsItself) {
     EXPECT_GE(r.left, 0);
     EXPECT_LE(r.right, kSoftKeyboardWidth);
     EXPECT_LE(r.bottom, kSoftKeyboardHeight);
-    const int expected = IsInactiveSoftKey(key) ? kHitNothing : key;
+    const int expected = IsInactiveSoftKey(key) ? kSoftKeyNothing : key;
     EXPECT_EQ(HitTestSoftKeyboard({r.left, r.top}), expected) << key;
     EXPECT_EQ(HitTestSoftKeyboard({r.right - 1, r.bottom - 1}), expected) << key;
   }
-  EXPECT_TRUE(SoftKeyRect(kHitBackground).Empty());
+  EXPECT_TRUE(SoftKeyRect(kSoftKeyBackground).Empty());
   EXPECT_TRUE(SoftKeyRect(62).Empty());
 }
 
@@ -160,7 +160,7 @@ TEST(SoftKeyboardMouse, OnlyAReleaseOnThePressedKeySends) {
     const Click click = ClickOn(mouse, c.press, c.release);
     EXPECT_EQ(click.up.command, c.expected);
     EXPECT_EQ(click.up.keyCount, c.expected == SoftKeyboardCommand::Keys ? 2 : 0);
-    EXPECT_EQ(mouse.pressed, kHitNothing);
+    EXPECT_EQ(mouse.pressed, kSoftKeyNothing);
     EXPECT_FALSE(mouse.shiftLatched);
   }
   SoftKeyboardMouse mouse;
@@ -180,7 +180,7 @@ TEST(SoftKeyboardMouse, PressedKeyAndHoverAreRedrawn) {
   EXPECT_EQ(r.redraw[1], 16);
   // Ctrl and Alt show no hover; with no key pressed the capture goes.
   r = SoftKeyboardMouseMoved(mouse, {10, 150}, {}, false, work);
-  EXPECT_EQ(mouse.hovered, kHitNothing);
+  EXPECT_EQ(mouse.hovered, kSoftKeyNothing);
   EXPECT_EQ(r.redraw[0], 16);
   EXPECT_TRUE(r.releaseCapture);
   // A key held down keeps the capture while the cursor wanders off.

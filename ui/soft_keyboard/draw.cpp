@@ -52,7 +52,7 @@ constexpr std::u16string_view kLegends[engine::kSoftKeyCount] = {
 
 }  // namespace
 
-void DrawSoftKeyboardBackground(PixelBuffer& target, TextPainter& text) {
+void DrawSoftKeyboardBackground(PixelBuffer& target, SoftKeyTextPainter& text) {
   Fill(target, {0, 0, kSoftKeyboardWidth, kSoftKeyboardHeight}, kFace);
   Frame(target, {0, 0, kSoftKeyboardWidth, kSoftKeyboardHeight}, kKeyLight, kKeyShadow);
   Fill(target, {1, 1, kSoftKeyboardWidth - 1, kTitleHeight}, kTitle);
@@ -82,7 +82,7 @@ void DrawSoftKeyboardBackground(PixelBuffer& target, TextPainter& text) {
 }
 
 bool DrawSoftKeyboard(PixelBuffer& target, std::span<const engine::SoftKeyPair> labels,
-                      const SoftKeyboardMouse& mouse, TextPainter& text) {
+                      const SoftKeyboardMouse& mouse, SoftKeyTextPainter& text) {
   if (!target.pixels || target.width < kSoftKeyboardWidth || target.height < kSoftKeyboardHeight ||
       target.stride < target.width) {
     return false;

@@ -49,13 +49,13 @@ Rect SoftKeyRect(int hit) {
 bool IsInactiveSoftKey(int key) { return key == 52 || key == 54 || key == 56 || key == 59; }
 
 int HitTestSoftKeyboard(Point client) {
-  if (!kWindow.Contains(client)) return kHitNothing;
+  if (!kWindow.Contains(client)) return kSoftKeyNothing;
   for (int key = 0; key < engine::kSoftKeyCount; ++key) {
-    if (kKeys[key].Contains(client)) return IsInactiveSoftKey(key) ? kHitNothing : key;
+    if (kKeys[key].Contains(client)) return IsInactiveSoftKey(key) ? kSoftKeyNothing : key;
   }
   if (kMenuButton.Contains(client)) return kHitMenu;
   if (kCloseButton.Contains(client)) return kHitClose;
-  return kHitBackground;
+  return kSoftKeyBackground;
 }
 
 }  // namespace kal::ui

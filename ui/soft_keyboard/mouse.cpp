@@ -10,7 +10,7 @@ void Redraw(SoftKeyboardReaction& reaction, int hit) {
   if (hit < 0) return;
   for (int& slot : reaction.redraw) {
     if (slot == hit) return;
-    if (slot == kHitNothing) {
+    if (slot == kSoftKeyNothing) {
       slot = hit;
       return;
     }
@@ -32,8 +32,8 @@ int Clamp(int value, int low, int size, int extent) {
 
 SoftKeyboardReaction SoftKeyboardCursorEntered(SoftKeyboardMouse& mouse) {
   SoftKeyboardReaction reaction;
-  mouse.hovered = kHitNothing;
-  mouse.pressed = kHitNothing;
+  mouse.hovered = kSoftKeyNothing;
+  mouse.pressed = kSoftKeyNothing;
   mouse.leftDown = false;
   reaction.redrawAll = true;
   reaction.capture = true;
@@ -55,14 +55,14 @@ SoftKeyboardReaction SoftKeyboardMouseMoved(SoftKeyboardMouse& mouse, Point clie
     return reaction;
   }
   const int hit = HitTestSoftKeyboard(client);
-  const int shown = hit == kHitBackground ? kHitNothing : hit;
+  const int shown = hit == kSoftKeyBackground ? kSoftKeyNothing : hit;
   if (shown != mouse.hovered) {
     Redraw(reaction, mouse.hovered);
     Redraw(reaction, shown);
     mouse.hovered = shown;
   }
-  if (hit == kHitNothing && mouse.pressed < 0) {
-    mouse.hovered = kHitNothing;
+  if (hit == kSoftKeyNothing && mouse.pressed < 0) {
+    mouse.hovered = kSoftKeyNothing;
     reaction.releaseCapture = true;
   } else {
     reaction.arrowCursor = true;
@@ -83,7 +83,7 @@ SoftKeyboardReaction SoftKeyboardLeftDown(SoftKeyboardMouse& mouse, Point client
 SoftKeyboardReaction SoftKeyboardLeftUp(SoftKeyboardMouse& mouse, Point client) {
   SoftKeyboardReaction reaction;
   const int pressed = mouse.pressed;
-  mouse.pressed = kHitNothing;
+  mouse.pressed = kSoftKeyNothing;
   mouse.leftDown = false;
   if (mouse.dragged) {
     mouse.dragged = false;

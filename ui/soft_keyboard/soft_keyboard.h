@@ -41,8 +41,8 @@ struct Rect {
 // (outside the window, or one of the inactive Ctrl and Alt keys).
 inline constexpr int kHitMenu = 60;
 inline constexpr int kHitClose = 61;
-inline constexpr int kHitBackground = -1;
-inline constexpr int kHitNothing = -2;
+inline constexpr int kSoftKeyBackground = -1;
+inline constexpr int kSoftKeyNothing = -2;
 
 // The rectangle of a key 0..59 or of the menu or close button; empty for anything else.
 Rect SoftKeyRect(int hit);
@@ -54,8 +54,8 @@ int HitTestSoftKeyboard(Point client);
 
 // Process-wide in the module: only the focused context of a process shows a soft keyboard.
 struct SoftKeyboardMouse {
-  int hovered = kHitNothing;
-  int pressed = kHitNothing;
+  int hovered = kSoftKeyNothing;
+  int pressed = kSoftKeyNothing;
   bool shiftLatched = false;
   bool dragged = false;
   bool leftDown = false;  // a left press began in this window and has not ended
@@ -71,7 +71,7 @@ enum class SoftKeyboardCommand : uint8_t {
 
 // What the window must do after an event. `redraw` lists hits whose rectangles changed.
 struct SoftKeyboardReaction {
-  int redraw[3] = {kHitNothing, kHitNothing, kHitNothing};
+  int redraw[3] = {kSoftKeyNothing, kSoftKeyNothing, kSoftKeyNothing};
   bool redrawAll = false;
   bool capture = false;
   bool releaseCapture = false;
@@ -136,9 +136,9 @@ enum class TextPlace : uint8_t {
 
 // Text drawing, supplied by the platform (fonts are the system's). Single line, no prefix
 // processing, transparent background.
-class TextPainter {
+class SoftKeyTextPainter {
  public:
-  virtual ~TextPainter() = default;
+  virtual ~SoftKeyTextPainter() = default;
   virtual void PaintText(PixelBuffer& target, const Rect& box, std::u16string_view text,
                          TextPlace place, uint32_t colour) = 0;
 };
@@ -147,10 +147,10 @@ inline constexpr uint32_t kSoftKeyLabelColour = Rgb(30, 0, 0);
 
 // The picture without labels or state: keys, legends, the menu icon, the title strip and the
 // close mark.
-void DrawSoftKeyboardBackground(PixelBuffer& target, TextPainter& text);
+void DrawSoftKeyboardBackground(PixelBuffer& target, SoftKeyTextPainter& text);
 // The whole frame: background, the latched Shift, the labels of `labels` (58 keys), the hovered
 // and the pressed key. False, drawing nothing, when the buffer is smaller than the window.
 bool DrawSoftKeyboard(PixelBuffer& target, std::span<const engine::SoftKeyPair> labels,
-                      const SoftKeyboardMouse& mouse, TextPainter& text);
+                      const SoftKeyboardMouse& mouse, SoftKeyTextPainter& text);
 
 }  // namespace kal::ui

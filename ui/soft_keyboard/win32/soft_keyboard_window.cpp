@@ -36,7 +36,7 @@ Rect WorkAreaAt(POINT p) {
 }
 
 // GDI fonts and DrawTextW onto the memory DC that holds the frame's DIB section.
-class GdiTextPainter final : public TextPainter {
+class GdiTextPainter final : public SoftKeyTextPainter {
  public:
   explicit GdiTextPainter(HDC dc) : dc_(dc) {
     label_ = CreateFontW(-12, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
