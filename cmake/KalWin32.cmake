@@ -12,11 +12,19 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/kal_version.h @ONLY CONTENT 
 #                  [FILE_NAME <name.ext>] [LIBS <system libraries...>])
 # The folder library is linked whole: its entry points are referenced only from outside (the
 # .def file, the C runtime's start-up), so nothing would pull them out of the archive.
+# On x86 a module's NAME.def is replaced by NAME-x86.def beside it: __stdcall exports are
+# listed there with their decorations, which the link strips again.
 function(kal_win32_binary target)
   cmake_parse_arguments(ARG "" "KIND;LIBRARY;FILE_NAME" "SOURCES;LIBS" ${ARGN})
   if(ARG_KIND STREQUAL "MODULE")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      list(TRANSFORM ARG_SOURCES REPLACE "\\.def$" "-x86.def")
+    endif()
     add_library(${target} SHARED ${ARG_SOURCES})
     set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      target_link_options(${target} PRIVATE -Wl,--kill-at)
+    endif()
   elseif(ARG_KIND STREQUAL "PROGRAM")
     add_executable(${target} WIN32 ${ARG_SOURCES})
   else()

@@ -13,7 +13,8 @@
 #include <stddef.h>
 
 // ---------------------------------------------------------------------------------------------
-// Blocks of an input context. Sizes below are those of x64 (handles and WPARAM are 8 bytes).
+// Blocks of an input context, in the natural alignment of each architecture (handles and
+// WPARAM are 8 bytes on x64, 4 on x86); the sizes are checked below.
 
 typedef struct tagINPUTCONTEXT {
   HWND hWnd;
@@ -86,14 +87,16 @@ typedef struct tagGUIDELINE {
   DWORD dwPrivateOffset;
 } GUIDELINE, *PGUIDELINE, *LPGUIDELINE;
 
-// One message an IME hands back to the system (24 bytes on x64).
+// One message an IME hands back to the system (24 bytes on x64, 12 on x86).
 typedef struct tagTRANSMSG {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
 } TRANSMSG, *PTRANSMSG, *LPTRANSMSG;
 
-// The buffer ImeToAsciiEx may fill; on x64 TransMsg starts at offset 8 (alignment of WPARAM).
+// The buffer ImeToAsciiEx may fill; TransMsg starts at offset 8 on x64 (alignment of WPARAM),
+// at 4 on x86. (The module queues its messages in hMsgBuf instead: Wine's x64 imm32 reads
+// this array at offset 4.)
 typedef struct tagTRANSMSGLIST {
   UINT uMsgCount;
   TRANSMSG TransMsg[1];
@@ -117,6 +120,15 @@ static_assert(sizeof(IMEINFO) == 28, "IMEINFO is 7 DWORDs");
 #ifdef _WIN64
 static_assert(sizeof(TRANSMSG) == 24, "x64 TRANSMSG");
 static_assert(offsetof(TRANSMSGLIST, TransMsg) == 8, "x64 TRANSMSGLIST");
+static_assert(sizeof(INPUTCONTEXT) == 352 && offsetof(INPUTCONTEXT, hCompStr) == 288 &&
+                  offsetof(INPUTCONTEXT, hMsgBuf) == 328,
+              "x64 INPUTCONTEXT");
+#else
+static_assert(sizeof(TRANSMSG) == 12, "x86 TRANSMSG");
+static_assert(offsetof(TRANSMSGLIST, TransMsg) == 4, "x86 TRANSMSGLIST");
+static_assert(sizeof(INPUTCONTEXT) == 320 && offsetof(INPUTCONTEXT, hCompStr) == 280 &&
+                  offsetof(INPUTCONTEXT, hMsgBuf) == 300,
+              "x86 INPUTCONTEXT");
 #endif
 #endif
 

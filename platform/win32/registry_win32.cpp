@@ -25,6 +25,14 @@ HKEY RootKey(RegistryRoot root) {
   return HKEY_LOCAL_MACHINE;
 }
 
+// The machine-wide values (where the input method is installed) are one set for both
+// architectures: a 32-bit process on 64-bit Windows reads and writes the 64-bit view rather
+// than its own Wow6432Node copy, which the installer never fills. The flag is ignored on
+// 32-bit Windows. Per-user keys are shared anyway, and COM registrations stay per view.
+REGSAM ViewOf(RegistryRoot root) {
+  return root == RegistryRoot::LocalMachine ? KEY_WOW64_64KEY : 0;
+}
+
 class ScopedKey {
  public:
   ScopedKey() = default;
@@ -41,32 +49,35 @@ class ScopedKey {
 };
 
 bool OpenKey(RegistryRoot root, std::u16string_view key, REGSAM access, ScopedKey& out) {
-  return RegOpenKeyExW(RootKey(root), Wide(key).c_str(), 0, access, out.Out()) == ERROR_SUCCESS;
+  return RegOpenKeyExW(RootKey(root), Wide(key).c_str(), 0, access | ViewOf(root), out.Out()) ==
+         ERROR_SUCCESS;
 }
 
 bool CreateKey(RegistryRoot root, std::u16string_view key, ScopedKey& out) {
   return RegCreateKeyExW(RootKey(root), Wide(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                         KEY_SET_VALUE, nullptr, out.Out(), nullptr) == ERROR_SUCCESS;
+                         KEY_SET_VALUE | ViewOf(root), nullptr, out.Out(),
+                         nullptr) == ERROR_SUCCESS;
 }
 
 }  // namespace
 
 std::optional<std::u16string> RegReadString(RegistryRoot root, std::u16string_view key,
                                             std::u16string_view name) {
-  const std::wstring wideKey = Wide(key);
+  ScopedKey handle;
+  if (!OpenKey(root, key, KEY_QUERY_VALUE, handle)) return std::nullopt;
   const std::wstring wideName = Wide(name);
   // The value may change between the size query and the read; a few rounds settle it.
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD bytes = 0;
-    LSTATUS status = RegGetValueW(RootKey(root), wideKey.c_str(), wideName.c_str(),
+    LSTATUS status = RegGetValueW(handle.Get(), nullptr, wideName.c_str(),
                                   RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr, nullptr, &bytes);
     if (status != ERROR_SUCCESS) return std::nullopt;
     // Room for a terminator of our own: a value stored without one is still read whole,
     // whether or not the system adds it.
     std::wstring buffer(bytes / sizeof(wchar_t) + 2, L'\0');
     DWORD capacity = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    status = RegGetValueW(RootKey(root), wideKey.c_str(), wideName.c_str(),
-                          RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr, buffer.data(), &capacity);
+    status = RegGetValueW(handle.Get(), nullptr, wideName.c_str(), RRF_RT_REG_SZ | RRF_NOEXPAND,
+                          nullptr, buffer.data(), &capacity);
     if (status == ERROR_MORE_DATA) continue;
     if (status != ERROR_SUCCESS) return std::nullopt;
     buffer.resize(std::min<size_t>(capacity / sizeof(wchar_t), buffer.size()));
@@ -89,10 +100,12 @@ bool RegWriteString(RegistryRoot root, std::u16string_view key, std::u16string_v
 
 std::optional<uint32_t> RegReadDword(RegistryRoot root, std::u16string_view key,
                                      std::u16string_view name) {
+  ScopedKey handle;
+  if (!OpenKey(root, key, KEY_QUERY_VALUE, handle)) return std::nullopt;
   DWORD value = 0;
   DWORD bytes = sizeof(value);
-  if (RegGetValueW(RootKey(root), Wide(key).c_str(), Wide(name).c_str(), RRF_RT_REG_DWORD, nullptr,
-                   &value, &bytes) != ERROR_SUCCESS ||
+  if (RegGetValueW(handle.Get(), nullptr, Wide(name).c_str(), RRF_RT_REG_DWORD, nullptr, &value,
+                   &bytes) != ERROR_SUCCESS ||
       bytes != sizeof(value)) {
     return std::nullopt;
   }
@@ -117,7 +130,16 @@ bool RegDeleteValue(RegistryRoot root, std::u16string_view key, std::u16string_v
 bool RegDeleteTree(RegistryRoot root, std::u16string_view key) {
   // An empty name would empty the whole root.
   if (key.find_first_not_of(u'\\') == std::u16string_view::npos) return false;
-  return RegDeleteTreeW(RootKey(root), Wide(key).c_str()) == ERROR_SUCCESS;
+  {
+    // Its values and subkeys through a handle of the right view, then the key itself.
+    ScopedKey handle;
+    if (!OpenKey(root, key, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE,
+                 handle) ||
+        RegDeleteTreeW(handle.Get(), nullptr) != ERROR_SUCCESS) {
+      return false;
+    }
+  }
+  return RegDeleteKeyExW(RootKey(root), Wide(key).c_str(), ViewOf(root), 0) == ERROR_SUCCESS;
 }
 
 bool RegKeyExists(RegistryRoot root, std::u16string_view key) {

@@ -1,6 +1,7 @@
 // Installs the input method into the Wine prefix the way the installer will: the module in
-// system32, the program folder (with a stand-in configuration program), the data folder, the
-// input method's registry key and a keyboard layout whose "Ime File" is the module.
+// the system folder of its architecture, the program folder (with a stand-in configuration
+// program), the data folder, the input method's registry key and a keyboard layout whose "Ime File"
+// is the module.
 //   ime_install MODULE DATA_FOLDER FAKE_CONFIG
 // DATA_FOLDER is a folder made by `kalime init`. A second copy of it gets a long display name
 // for the ImeEscape tests.
@@ -21,12 +22,6 @@ namespace kal::wine_test {
 namespace {
 
 constexpr wchar_t kLayoutsKey[] = L"System\\CurrentControlSet\\Control\\Keyboard Layouts\\";
-
-std::wstring SystemFolder() {
-  wchar_t folder[MAX_PATH] = {};
-  GetSystemDirectoryW(folder, MAX_PATH);
-  return std::wstring(folder) + L"\\";
-}
 
 // Creates every missing folder of a path that ends in a backslash.
 bool MakeFolders(const std::wstring& folder) {
@@ -83,7 +78,7 @@ int main() {
   const std::wstring data = WindowsPath(argv[2]);
   const std::wstring fakeConfig = WindowsPath(argv[3]);
 
-  KAL_CHECK(CopyFileW(module.c_str(), (SystemFolder() + kModuleFile).c_str(), FALSE));
+  KAL_CHECK(CopyFileW(module.c_str(), (ModuleSystemFolder() + kModuleFile).c_str(), FALSE));
   KAL_CHECK(MakeFolders(kInstallFolder));
   KAL_CHECK(
       CopyFileW(fakeConfig.c_str(), (std::wstring(kInstallFolder) + L"config.exe").c_str(), FALSE));
@@ -112,7 +107,8 @@ int main() {
   wchar_t found[MAX_PATH] = {};
   KAL_CHECK(ImmGetIMEFileNameW(layout, found, MAX_PATH) > 0);
   KAL_CHECK(ImmIsIME(layout));
-  std::printf("layout %s: %s\n", Utf8(LayoutName(layout)).c_str(), Utf8(found).c_str());
+  std::printf("layout %s: %s, module in %s\n", Utf8(LayoutName(layout)).c_str(),
+              Utf8(found).c_str(), Utf8(ModuleSystemFolder()).c_str());
   LocalFree(argv);
   return Finish();
 }

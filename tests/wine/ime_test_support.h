@@ -40,6 +40,17 @@ inline std::wstring LayoutName(HKL layout) {
   return name;
 }
 
+// Where programs of this build's architecture load the module from: system32 for x64, and for
+// x86 the 32-bit system folder (SysWOW64 on 64-bit Windows, else system32); with a backslash.
+inline std::wstring ModuleSystemFolder() {
+  wchar_t folder[MAX_PATH] = {};
+#ifndef _WIN64
+  if (GetSystemWow64DirectoryW(folder, MAX_PATH) > 0) return std::wstring(folder) + L"\\";
+#endif
+  GetSystemDirectoryW(folder, MAX_PATH);
+  return std::wstring(folder) + L"\\";
+}
+
 // A path as given on the command line: Unix paths are reached through drive Z:.
 inline std::wstring WindowsPath(const wchar_t* given) {
   std::wstring path = given;
@@ -77,8 +88,9 @@ inline std::string Utf8(const std::wstring& text) {
 inline bool SetRegistryString(HKEY root, const wchar_t* key, const wchar_t* name,
                               const std::wstring& value) {
   HKEY handle = nullptr;
-  if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr) !=
-      ERROR_SUCCESS) {
+  // The 64-bit view, as the installer writes it, also from the x86 tests under WoW64.
+  if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY, nullptr, &handle,
+                      nullptr) != ERROR_SUCCESS) {
     return false;
   }
   // As the installer stores them: without the terminator.

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <windows.h>
+// windows.h first: tlhelp32.h relies on its types.
+#include <tlhelp32.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,21 @@ inline void CheckText(const char* what, const std::wstring& actual, const std::w
   if (!Check(actual == expected, what, __FILE__, __LINE__)) {
     std::printf("  got '%s', want '%s'\n", Utf8(actual).c_str(), Utf8(expected).c_str());
   }
+}
+
+// The full path of the module `name` loaded in `process`, or empty when it is not loaded.
+inline std::wstring LoadedModulePath(DWORD process, const std::wstring& name) {
+  const HANDLE handle = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  const std::unique_ptr<void, decltype(&CloseHandle)> snapshot(handle, &CloseHandle);
+  std::wstring path;
+  MODULEENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Module32FirstW(handle, &entry); more && path.empty();
+       more = Module32NextW(handle, &entry)) {
+    if (lstrcmpiW(entry.szModule, name.c_str()) == 0) path = entry.szExePath;
+  }
+  return path;
 }
 
 // Wine's notepad, started by StartNotepad and ended with this object.

@@ -219,6 +219,47 @@ void CheckRegistry() {
   KAL_CHECK(!RegReadString(root, sub, u"IMEName"));
 }
 
+// Where the input method is installed is one set of machine values for the modules of both
+// architectures: written and read in the 64-bit view, never in the Wow6432Node copy a 32-bit
+// program would see by default.
+void CheckMachineView() {
+  const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+  const std::wstring wideKey = L"Software\\kalIME-platform-view-" + pid;
+  const std::u16string key(wideKey.begin(), wideKey.end());
+  constexpr auto root = RegistryRoot::LocalMachine;
+  const auto opens = [&](REGSAM view) {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wideKey.c_str(), 0, KEY_QUERY_VALUE | view, &raw) !=
+        ERROR_SUCCESS) {
+      return false;
+    }
+    RegCloseKey(raw);
+    return true;
+  };
+  KAL_CHECK(RegWriteString(root, key, u"InstallLocation", u"C:\\kal\\"));
+  KAL_CHECK(opens(KEY_WOW64_64KEY));
+  KAL_CHECK(!opens(KEY_WOW64_32KEY));
+
+  // A value the installer left in the 64-bit view is what the module reads.
+  HKEY raw = nullptr;
+  if (KAL_CHECK(RegOpenKeyExW(HKEY_LOCAL_MACHINE, wideKey.c_str(), 0,
+                              KEY_SET_VALUE | KEY_WOW64_64KEY, &raw) == ERROR_SUCCESS)) {
+    const wchar_t data[] = L"D:\\data\\";
+    RegSetValueExW(raw, L"DataLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                   sizeof(data));
+    const DWORD features = 7;
+    RegSetValueExW(raw, L"Features", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&features),
+                   sizeof(features));
+    RegCloseKey(raw);
+  }
+  KAL_CHECK(RegReadString(root, key, u"DataLocation") == u"D:\\data\\");
+  KAL_CHECK_EQ(RegReadDword(root, key, u"Features").value_or(0), 7);
+  KAL_CHECK(RegKeyExists(root, key));
+  KAL_CHECK(RegDeleteTree(root, key));
+  KAL_CHECK(!opens(KEY_WOW64_64KEY));
+  KAL_CHECK(!RegKeyExists(root, key));
+}
+
 void CheckFoldersAndClock() {
   for (Folder folder :
        {Folder::Temp, Folder::Documents, Folder::AppData, Folder::System, Folder::ProgramFiles}) {
@@ -300,6 +341,7 @@ int main() {
   CheckMappedFile(dir);
   CheckLock(dir);
   CheckRegistry();
+  CheckMachineView();
   CheckFoldersAndClock();
   CheckDesktop();
   CheckModule(dir);
