@@ -110,6 +110,9 @@ bool ReloadSkinIfChanged(const SkinSources& sources, SkinPackage* package) {
   const SkinNames names = ReadSkinNames(sources.settings.View());
   if (IsChosenSkin(package->path, names.chosen)) return false;
   LoadSkin(sources, package);
+  // A position saved for the old skin's status bar need not fit the new one: place it afresh.
+  sources.settings.Set(settings::skin_field::kStatusBarX, 0xFFFFFFFFu);
+  sources.settings.Set(settings::skin_field::kStatusBarY, 0xFFFFFFFFu);
   return true;
 }
 

@@ -161,8 +161,4 @@ void DestroyCandidateWindow(ImmContext& state) {
   }
 }
 
-void UnregisterCandidateWindowClass() {
-  ui::win32::UnregisterCandidateWindowClass(ModuleInstance());
-}
-
 }  // namespace kal::host::win32

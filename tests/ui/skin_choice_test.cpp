@@ -170,11 +170,18 @@ TEST_F(SkinChoiceTest, ReloadOnlyWhenTheChosenNameChanged) {
   SetNames(u"a.col", u"");
   SkinPackage p;
   ASSERT_TRUE(LoadSkin(Sources(), &p));
+  settings::SkinGroupWriter w(group_.data());
+  w.Set(settings::skin_field::kStatusBarX, 40);
+  w.Set(settings::skin_field::kStatusBarY, 50);
   SetNames(u"A.COL", u"a.col");
   EXPECT_FALSE(ReloadSkinIfChanged(Sources(), &p));
+  EXPECT_EQ(w.View().GetSigned(settings::skin_field::kStatusBarX), 40);
   SetNames(u"b.col", u"a.col");
   EXPECT_TRUE(ReloadSkinIfChanged(Sources(), &p));
   EXPECT_EQ(p.description.info.name, u"b.col");
+  // The status bar is placed afresh for the new skin.
+  EXPECT_EQ(w.View().GetSigned(settings::skin_field::kStatusBarX), -1);
+  EXPECT_EQ(w.View().GetSigned(settings::skin_field::kStatusBarY), -1);
 }
 
 TEST(SkinMenuTest, ChosenSkinIsMatchedByFileName) {

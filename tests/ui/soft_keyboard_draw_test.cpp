@@ -105,7 +105,7 @@ TEST_F(SoftKeyboardDraw, LatchedShiftHoverAndPressedFrames) {
 
   // Hovering the latched Shift keeps it sunken; hovering it unlatched raises it.
   mouse.hovered = 41;
-  mouse.pressed = kSoftKeyNothing;
+  mouse.pressed = kSoftHitNothing;
   Draw(2);
   ExpectFrame(41, Rgb(123, 123, 123), kLight);
   EXPECT_EQ(At(SoftKeyRect(29).left, SoftKeyRect(29).top), plainTopLeft);

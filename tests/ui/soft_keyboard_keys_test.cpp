@@ -18,12 +18,12 @@ TEST(SoftKeyboardKeys, HitTestAtGivenClientPoints) {
   const Case cases[] = {
       {{3, 22}, 0},
       {{29, 48}, 0},
-      {{30, 22}, kSoftKeyBackground},
+      {{30, 22}, kSoftHitBackground},
       {{32, 22}, 1},
       {{380, 22}, 13},
       {{434, 48}, 13},
-      {{435, 30}, kSoftKeyBackground},
-      {{160, 51}, kSoftKeyBackground},
+      {{435, 30}, kSoftHitBackground},
+      {{160, 51}, kSoftHitBackground},
       {{161, 51}, 19},
       {{394, 60}, 27},
       {{392, 60}, 26},
@@ -31,32 +31,32 @@ TEST(SoftKeyboardKeys, HitTestAtGivenClientPoints) {
       {{146, 90}, 32},
       {{3, 109}, 41},
       {{73, 120}, 42},
-      {{188, 120}, kSoftKeyBackground},
-      {{393, 60}, kSoftKeyBackground},
-      {{145, 90}, kSoftKeyBackground},
-      {{72, 120}, kSoftKeyBackground},
-      {{3, 138}, kSoftKeyNothing},  // left Ctrl: inactive
+      {{188, 120}, kSoftHitBackground},
+      {{393, 60}, kSoftHitBackground},
+      {{145, 90}, kSoftHitBackground},
+      {{72, 120}, kSoftHitBackground},
+      {{3, 138}, kSoftHitNothing},  // left Ctrl: inactive
       {{32, 138}, 53},
-      {{61, 140}, kSoftKeyNothing},  // left Alt
+      {{61, 140}, kSoftHitNothing},  // left Alt
       {{91, 138}, 55},
       {{257, 164}, 55},
-      {{258, 150}, kSoftKeyBackground},
-      {{261, 140}, kSoftKeyNothing},  // right Alt
+      {{258, 150}, kSoftHitBackground},
+      {{261, 140}, kSoftHitNothing},  // right Alt
       {{290, 140}, 57},
       {{345, 164}, 58},
-      {{348, 140}, kSoftKeyNothing},  // right Ctrl
+      {{348, 140}, kSoftHitNothing},  // right Ctrl
       {{2, 2}, kHitMenu},
       {{19, 18}, kHitMenu},
-      {{20, 18}, kSoftKeyBackground},
+      {{20, 18}, kSoftHitBackground},
       {{413, 2}, kHitClose},
       {{431, 18}, kHitClose},
-      {{432, 10}, kSoftKeyBackground},
-      {{0, 0}, kSoftKeyBackground},
-      {{439, 168}, kSoftKeyBackground},
-      {{440, 10}, kSoftKeyNothing},
-      {{-1, 10}, kSoftKeyNothing},
-      {{10, 169}, kSoftKeyNothing},
-      {{10, -1}, kSoftKeyNothing},
+      {{432, 10}, kSoftHitBackground},
+      {{0, 0}, kSoftHitBackground},
+      {{439, 168}, kSoftHitBackground},
+      {{440, 10}, kSoftHitNothing},
+      {{-1, 10}, kSoftHitNothing},
+      {{10, 169}, kSoftHitNothing},
+      {{10, -1}, kSoftHitNothing},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HitTestSoftKeyboard(c.p), c.expected) << c.p.x << "," << c.p.y;
@@ -70,11 +70,11 @@ TEST(SoftKeyboardKeys, EveryKeyLiesInsideTheWindowAndHitsItself) {
     EXPECT_GE(r.left, 0);
     EXPECT_LE(r.right, kSoftKeyboardWidth);
     EXPECT_LE(r.bottom, kSoftKeyboardHeight);
-    const int expected = IsInactiveSoftKey(key) ? kSoftKeyNothing : key;
+    const int expected = IsInactiveSoftKey(key) ? kSoftHitNothing : key;
     EXPECT_EQ(HitTestSoftKeyboard({r.left, r.top}), expected) << key;
     EXPECT_EQ(HitTestSoftKeyboard({r.right - 1, r.bottom - 1}), expected) << key;
   }
-  EXPECT_TRUE(SoftKeyRect(kSoftKeyBackground).Empty());
+  EXPECT_TRUE(SoftKeyRect(kSoftHitBackground).Empty());
   EXPECT_TRUE(SoftKeyRect(62).Empty());
 }
 
@@ -160,7 +160,7 @@ TEST(SoftKeyboardMouse, OnlyAReleaseOnThePressedKeySends) {
     const Click click = ClickOn(mouse, c.press, c.release);
     EXPECT_EQ(click.up.command, c.expected);
     EXPECT_EQ(click.up.keyCount, c.expected == SoftKeyboardCommand::Keys ? 2 : 0);
-    EXPECT_EQ(mouse.pressed, kSoftKeyNothing);
+    EXPECT_EQ(mouse.pressed, kSoftHitNothing);
     EXPECT_FALSE(mouse.shiftLatched);
   }
   SoftKeyboardMouse mouse;
@@ -180,7 +180,7 @@ TEST(SoftKeyboardMouse, PressedKeyAndHoverAreRedrawn) {
   EXPECT_EQ(r.redraw[1], 16);
   // Ctrl and Alt show no hover; with no key pressed the capture goes.
   r = SoftKeyboardMouseMoved(mouse, {10, 150}, {}, false, work);
-  EXPECT_EQ(mouse.hovered, kSoftKeyNothing);
+  EXPECT_EQ(mouse.hovered, kSoftHitNothing);
   EXPECT_EQ(r.redraw[0], 16);
   EXPECT_TRUE(r.releaseCapture);
   // A key held down keeps the capture while the cursor wanders off.

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "tests/wine/desktop_support.h"
@@ -34,6 +35,41 @@ inline ui::CandidateWindowLayout LayoutOf(const ui::SkinPackage& skin,
   painter.SetFonts(
       ui::ChooseCandidateFonts(skin.description.text, nullptr, ui::Arrangement::Horizontal));
   return ui::LayoutCandidateWindow(page, skin, painter);
+}
+
+// How many opaque pixels of the window at `window` on the screen differ (by more than 2 in a
+// channel) from `page` composed here as the module composes it; -1 when the page cannot be
+// composed at the window's size. The others show the application behind the window too.
+inline int DifferingPagePixels(const RECT& window, const ui::SkinPackage& skin,
+                               const ui::CandidateWindowInput& page) {
+  ui::win32::GdiTextPainter painter;
+  painter.SetFonts(
+      ui::ChooseCandidateFonts(skin.description.text, nullptr, ui::Arrangement::Horizontal));
+  const ui::CandidateWindowLayout layout = ui::LayoutCandidateWindow(page, skin, painter);
+  if (layout.Hidden() || layout.width != window.right - window.left ||
+      layout.height != window.bottom - window.top) {
+    return -1;
+  }
+  const ui::PixelSurface surface = painter.Surface(layout.width, layout.height);
+  if (!surface.pixels || !ui::ComposeCandidateWindow(layout, skin, painter, surface)) return -1;
+  const ScreenCapture shot = CaptureScreen(window);
+  if (shot.width != layout.width) return -1;
+  int differing = 0;
+  for (int y = 0; y < layout.height; ++y) {
+    for (int x = 0; x < layout.width; ++x) {
+      const uint8_t* want = surface.At(x, y);
+      if (want[3] != 255) continue;
+      int got[3];
+      shot.At(x, y, got);
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(got[c] - want[c]) > 2) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return differing;
 }
 
 // A page of five candidates under the code `code`, the first page of `total` candidates.

@@ -22,6 +22,7 @@
 #include "tests/wine/check.h"
 #include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
+#include "tests/wine/status_bar_support.h"
 #include "tests/wine/window_test_support.h"
 #include "ui/skin.h"
 #include "ui/status_bar/status_bar.h"
@@ -124,6 +125,7 @@ int main() {
     KAL_CHECK(fullHalf.Shown());
     KAL_CHECK(chinese.Shown());
     const std::vector<BYTE> chineseBefore = ItemPixels(rect, chinese);
+    KAL_CHECK(ShowsStatusItem(rect, skin, {}, {}, ui::kStatusChineseEnglish));
     WritePoints(clickFile, {ItemCentre(rect, fullHalf), ItemCentre(rect, chinese)});
     std::printf("READY\n");
     std::fflush(stdout);
@@ -136,6 +138,14 @@ int main() {
     // The Chinese/English button shows the English image now.
     PumpMessages(300);
     KAL_CHECK(ItemPixels(rect, chinese) != chineseBefore);
+    // Exactly the skin's English image, under the mouse that clicked it (Wine may have
+    // dropped the mouse-over state by now).
+    ui::StatusBarState english;
+    english.english = true;
+    KAL_CHECK(ShowsStatusItem(rect, skin, english, {ui::kHitNothing, ui::kHitNothing},
+                              ui::kStatusChineseEnglish) ||
+              ShowsStatusItem(rect, skin, english, {ui::kStatusChineseEnglishId, ui::kHitNothing},
+                              ui::kStatusChineseEnglish));
     std::wstring after = screenshot;
     after.insert(after.size() - 4, L"_english");
     SaveBmp(CaptureScreen(rect), after);

@@ -1,6 +1,7 @@
 // Typing Wubi codes into Wine's notepad as a user does, through the installed module: the
 // candidate window comes up at notepad's caret (screenshot with pixel checks), the third
-// candidate is picked with its digit and PageDown pages before a pick.
+// candidate is picked with its digit and PageDown pages before a pick; the page of "kt" is on
+// the screen pixel for pixel as the module's own drawing of its candidates and hints.
 // Then (xdotool, after READY) a click picks the third candidate, a right click on the window's
 // background opens the main menu, whose "上屏选项(&O)" > "英文标点(&Y)" makes the comma
 // English. Typing never moves the focus or the foreground window. Screenshots are kept as
@@ -130,6 +131,10 @@ int main() {
     GetWindowRect(candidate, &rect);
     const ui::CandidateWindowLayout layout = LayoutOf(skin, FivePage(u"kt", kt, ktHints, 10));
     KAL_CHECK_EQ(rect.right - rect.left, layout.width);
+    // Pixel for pixel the page as the module draws it: these candidates, hints and places.
+    const int differing = DifferingPagePixels(rect, skin, FivePage(u"kt", kt, ktHints, 10));
+    if (!KAL_CHECK_EQ(differing, 0)) std::printf("  %d pixels differ\n", differing);
+    KAL_CHECK(SaveBmp(CaptureScreen(rect), Artifact(screenshot, L"kt")));
     const ui::WindowItem& third = layout.slots[2].word;
     KAL_CHECK(WritePoints(clickFile, {ItemCentre(rect, third)}));
   }

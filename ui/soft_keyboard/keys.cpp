@@ -49,13 +49,13 @@ Rect SoftKeyRect(int hit) {
 bool IsInactiveSoftKey(int key) { return key == 52 || key == 54 || key == 56 || key == 59; }
 
 int HitTestSoftKeyboard(Point client) {
-  if (!kWindow.Contains(client)) return kSoftKeyNothing;
+  if (!kWindow.Contains(client)) return kSoftHitNothing;
   for (int key = 0; key < engine::kSoftKeyCount; ++key) {
-    if (kKeys[key].Contains(client)) return IsInactiveSoftKey(key) ? kSoftKeyNothing : key;
+    if (kKeys[key].Contains(client)) return IsInactiveSoftKey(key) ? kSoftHitNothing : key;
   }
   if (kMenuButton.Contains(client)) return kHitMenu;
   if (kCloseButton.Contains(client)) return kHitClose;
-  return kSoftKeyBackground;
+  return kSoftHitBackground;
 }
 
 }  // namespace kal::ui

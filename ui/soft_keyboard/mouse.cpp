@@ -10,7 +10,7 @@ void Redraw(SoftKeyboardReaction& reaction, int hit) {
   if (hit < 0) return;
   for (int& slot : reaction.redraw) {
     if (slot == hit) return;
-    if (slot == kSoftKeyNothing) {
+    if (slot == kSoftHitNothing) {
       slot = hit;
       return;
     }
@@ -32,8 +32,8 @@ int Clamp(int value, int low, int size, int extent) {
 
 SoftKeyboardReaction SoftKeyboardCursorEntered(SoftKeyboardMouse& mouse) {
   SoftKeyboardReaction reaction;
-  mouse.hovered = kSoftKeyNothing;
-  mouse.pressed = kSoftKeyNothing;
+  mouse.hovered = kSoftHitNothing;
+  mouse.pressed = kSoftHitNothing;
   mouse.leftDown = false;
   reaction.redrawAll = true;
   reaction.capture = true;
@@ -55,14 +55,14 @@ SoftKeyboardReaction SoftKeyboardMouseMoved(SoftKeyboardMouse& mouse, Point clie
     return reaction;
   }
   const int hit = HitTestSoftKeyboard(client);
-  const int shown = hit == kSoftKeyBackground ? kSoftKeyNothing : hit;
+  const int shown = hit == kSoftHitBackground ? kSoftHitNothing : hit;
   if (shown != mouse.hovered) {
     Redraw(reaction, mouse.hovered);
     Redraw(reaction, shown);
     mouse.hovered = shown;
   }
-  if (hit == kSoftKeyNothing && mouse.pressed < 0) {
-    mouse.hovered = kSoftKeyNothing;
+  if (hit == kSoftHitNothing && mouse.pressed < 0) {
+    mouse.hovered = kSoftHitNothing;
     reaction.releaseCapture = true;
   } else {
     reaction.arrowCursor = true;
@@ -83,7 +83,7 @@ SoftKeyboardReaction SoftKeyboardLeftDown(SoftKeyboardMouse& mouse, Point client
 SoftKeyboardReaction SoftKeyboardLeftUp(SoftKeyboardMouse& mouse, Point client) {
   SoftKeyboardReaction reaction;
   const int pressed = mouse.pressed;
-  mouse.pressed = kSoftKeyNothing;
+  mouse.pressed = kSoftHitNothing;
   mouse.leftDown = false;
   if (mouse.dragged) {
     mouse.dragged = false;

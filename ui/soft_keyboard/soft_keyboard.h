@@ -41,8 +41,8 @@ struct Rect {
 // (outside the window, or one of the inactive Ctrl and Alt keys).
 inline constexpr int kHitMenu = 60;
 inline constexpr int kHitClose = 61;
-inline constexpr int kSoftKeyBackground = -1;
-inline constexpr int kSoftKeyNothing = -2;
+inline constexpr int kSoftHitBackground = -1;
+inline constexpr int kSoftHitNothing = -2;
 
 // The rectangle of a key 0..59 or of the menu or close button; empty for anything else.
 Rect SoftKeyRect(int hit);
@@ -54,8 +54,8 @@ int HitTestSoftKeyboard(Point client);
 
 // Process-wide in the module: only the focused context of a process shows a soft keyboard.
 struct SoftKeyboardMouse {
-  int hovered = kSoftKeyNothing;
-  int pressed = kSoftKeyNothing;
+  int hovered = kSoftHitNothing;
+  int pressed = kSoftHitNothing;
   bool shiftLatched = false;
   bool dragged = false;
   bool leftDown = false;  // a left press began in this window and has not ended
@@ -71,7 +71,7 @@ enum class SoftKeyboardCommand : uint8_t {
 
 // What the window must do after an event. `redraw` lists hits whose rectangles changed.
 struct SoftKeyboardReaction {
-  int redraw[3] = {kSoftKeyNothing, kSoftKeyNothing, kSoftKeyNothing};
+  int redraw[3] = {kSoftHitNothing, kSoftHitNothing, kSoftHitNothing};
   bool redrawAll = false;
   bool capture = false;
   bool releaseCapture = false;
