@@ -17,6 +17,11 @@ function(kal_warnings target)
                                                -Wno-error=stringop-overflow)
     endif()
   endif()
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Inside a unity source our .cpp files are included files, which GCC judges as headers: a
+    # file-local type in a member is no fault there.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 if(KAL_SANITIZE)

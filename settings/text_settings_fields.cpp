@@ -8,7 +8,7 @@ namespace kal::settings {
 
 namespace {
 
-bool Contains(std::u16string_view text, std::u16string_view part) {
+bool HasPart(std::u16string_view text, std::u16string_view part) {
   return text.find(part) != std::u16string_view::npos;
 }
 
@@ -102,7 +102,7 @@ void ApplyValue(const Field<G>& f, uint8_t* group, std::u16string_view value) {
     case TextRule::ChoiceSet: {
       uint32_t v = 0;
       for (const FieldChoice& c : f.choices) {
-        if (Contains(value, c.text)) v |= c.value;
+        if (HasPart(value, c.text)) v |= c.value;
       }
       return WriteField(group, f, v);
     }

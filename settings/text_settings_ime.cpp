@@ -16,7 +16,7 @@ constexpr uint32_t kModeNoConversion = 0x100;
 constexpr uint32_t kModeSymbol = 0x400;
 constexpr uint32_t kModeFollowSystem = kModeNative | kModeSymbol;
 
-bool Contains(std::u16string_view text, std::u16string_view part) {
+bool HasText(std::u16string_view text, std::u16string_view part) {
   return text.find(part) != std::u16string_view::npos;
 }
 
@@ -32,9 +32,9 @@ bool ParseInitialMode(uint8_t* group, std::u16string_view value) {
     return true;
   }
   uint32_t mode = kModeNative;
-  if (Contains(value, u"中文标点")) mode |= kModeSymbol;
-  if (Contains(value, u"全角")) mode |= kModeFullShape;
-  if (Contains(value, u"输入法关闭")) mode |= kModeNoConversion;
+  if (HasText(value, u"中文标点")) mode |= kModeSymbol;
+  if (HasText(value, u"全角")) mode |= kModeFullShape;
+  if (HasText(value, u"输入法关闭")) mode |= kModeNoConversion;
   ime.Set(ime_field::kInitialMode, true);
   ime.Set(ime_field::kConversionMode, mode);
   return true;

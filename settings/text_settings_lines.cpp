@@ -11,7 +11,7 @@ struct SectionName {
   SettingsSection section;
 };
 
-constexpr SectionName kSections[] = {
+constexpr SectionName kSectionLines[] = {
     {u"[-生成器选项-]", SettingsSection::kGenerator},
     {u"[-按键功能-]", SettingsSection::kKeyBindings},
     {u"[-IME设置-]", SettingsSection::kIme},
@@ -63,14 +63,14 @@ void ForEachSettingLine(std::u16string_view text,
 bool IsSectionLine(std::u16string_view line) { return line.starts_with(u"[-"); }
 
 SettingsSection SectionOfLine(std::u16string_view line) {
-  for (const auto& s : kSections) {
+  for (const auto& s : kSectionLines) {
     if (SameText(line, s.line)) return s.section;
   }
   return SettingsSection::kNone;
 }
 
 std::u16string_view SectionLineText(SettingsSection section) {
-  for (const auto& s : kSections) {
+  for (const auto& s : kSectionLines) {
     if (s.section == section) return s.line;
   }
   return {};

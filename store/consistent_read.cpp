@@ -18,8 +18,8 @@ using Clock = std::chrono::steady_clock;
 // wait for it again. Never sooner: a read accepted during a live change could miss a word.
 constexpr auto kAbandonAfter = std::chrono::seconds(2);
 // Waiting yields at first (a change ends within microseconds), then sleeps between looks.
-constexpr auto kYieldingWait = std::chrono::milliseconds(1);
-constexpr auto kSleepBetweenLooks = std::chrono::microseconds(100);
+constexpr auto kReaderYieldingWait = std::chrono::milliseconds(1);
+constexpr auto kReaderSleepBetweenLooks = std::chrono::microseconds(100);
 
 }  // namespace
 
@@ -29,10 +29,10 @@ uint32_t BeginRead(CodeTable& table) {
     const auto start = Clock::now();
     const uint32_t odd = counter;
     do {
-      if (Clock::now() - start < kYieldingWait) {
+      if (Clock::now() - start < kReaderYieldingWait) {
         std::this_thread::yield();
       } else {
-        std::this_thread::sleep_for(kSleepBetweenLooks);
+        std::this_thread::sleep_for(kReaderSleepBetweenLooks);
       }
       counter = shared::Load(table, kChangeCounterOffset);
     } while (counter == odd && Clock::now() - start < kAbandonAfter);

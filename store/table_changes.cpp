@@ -13,10 +13,6 @@ namespace {
 
 constexpr uint64_t kMaxFileSize = std::numeric_limits<uint32_t>::max();
 
-uint8_t* SlotAt(CodeTable& table, uint64_t index) {
-  return table.view + kOffsetTableOffset + index * 4;
-}
-
 void FlushView(const CodeTable& table) {
   if (table.IsMapped()) table.file.Flush();
 }

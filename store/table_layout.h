@@ -145,6 +145,10 @@ inline bool InView(const CodeTable& table, uint64_t offset, uint64_t length) {
   const uint64_t size = table.size;
   return table.view != nullptr && offset <= size && length <= size - offset;
 }
+// The offset slot of record `index` (callers check the view first).
+inline uint8_t* SlotAt(CodeTable& table, uint64_t index) {
+  return table.view + kOffsetTableOffset + index * 4;
+}
 // A u32 of the view, or nothing when it is not wholly inside.
 std::optional<uint32_t> ReadU32(const CodeTable& table, size_t offset);
 bool WriteU32(CodeTable& table, size_t offset, uint32_t value);

@@ -13,10 +13,6 @@ namespace {
 // table is damage and never written through.
 constexpr uint64_t kLowestSlot = kOffsetTableOffset + uint64_t{kTempSlotCount} * 4;
 
-uint8_t* SlotAt(CodeTable& table, uint64_t index) {
-  return table.view + kOffsetTableOffset + index * 4;
-}
-
 bool SlotWritable(const CodeTable& table, uint64_t offset, uint64_t size) {
   return offset >= kLowestSlot && InView(table, offset, size);
 }

@@ -4,7 +4,7 @@ namespace kal::tabletools {
 
 namespace {
 
-constexpr std::u16string_view kHeaderPrefix = u"---config@";
+constexpr std::u16string_view kConfigLinePrefix = u"---config@";
 
 bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
@@ -20,7 +20,7 @@ TextLine ClassifyLine(std::u16string_view line, ReadPath path) {
       return out;
     }
     out.text = line.substr(1);
-  } else if (line.starts_with(kHeaderPrefix) && line.size() > kHeaderPrefix.size()) {
+  } else if (line.starts_with(kConfigLinePrefix) && line.size() > kConfigLinePrefix.size()) {
     out.kind = LineKind::Header;
     return out;
   }

@@ -39,7 +39,7 @@ bool HasKeyClass(const settings::KmeGroup& kme, uint8_t slot, uint8_t bits) {
   return slot != 0 && kme.HasKeyClass(slot, bits);
 }
 
-uint8_t FirstUnitSlot(const InputContext& context) {
+uint8_t FirstCodeSlot(const InputContext& context) {
   if (context.code.length <= 0) return 0;
   const auto slot = settings::KeySlotFromChar(context.code.units[0]);
   return slot ? *slot : 0;
@@ -59,7 +59,7 @@ SearchOutcome RuleForFoundCode(InputContext& context, const settings::KmeGroup& 
   // 2. The length rule, unless a commit-leading key began the code or a code-terminating key
   //    ended it.
   const int length = static_cast<int>(fullKey.size());
-  const bool leadBegan = HasKeyClass(kme, FirstUnitSlot(context), lo::key_class::kCommitLead);
+  const bool leadBegan = HasKeyClass(kme, FirstCodeSlot(context), lo::key_class::kCommitLead);
   const bool terminated =
       !fullKey.empty() && HasKeyClass(kme, fullKey.back(), lo::key_class::kCodeTerminator);
   if (!leadBegan && !terminated) {

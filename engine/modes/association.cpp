@@ -18,7 +18,7 @@ namespace {
 constexpr int kMaxAssociationCandidates = 2500;
 constexpr uint32_t kAssociationPriority = 1;
 
-bool StartsWith(std::span<const uint8_t> word, std::span<const uint8_t> key) {
+bool CodeStartsWith(std::span<const uint8_t> word, std::span<const uint8_t> key) {
   return word.size() >= key.size() && std::memcmp(word.data(), key.data(), key.size()) == 0;
 }
 
@@ -48,7 +48,7 @@ int AssociateAfterCommit(InputContext& context) {
   int found = 0;
   for (uint32_t i = range.first; i < range.end && found < kMaxAssociationCandidates; ++i) {
     const auto word = store::WordAt(*sysl, i);
-    if (!word || word->code.size() <= searchKey.size() || !StartsWith(word->code, searchKey)) {
+    if (!word || word->code.size() <= searchKey.size() || !CodeStartsWith(word->code, searchKey)) {
       continue;
     }
     // A word deleted from the candidate list stays hidden here too.

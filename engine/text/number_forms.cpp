@@ -42,7 +42,7 @@ class Writer {
   bool overflow_ = false;
 };
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsPlainDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 int DigitOf(char16_t c) { return c - u'0'; }
 
 // The value of a run of digits; false when it has more than maxDigits significant digits.
@@ -50,7 +50,7 @@ bool ValueOf(std::u16string_view digits, int maxDigits, uint64_t* value) {
   uint64_t v = 0;
   int significant = 0;
   for (char16_t c : digits) {
-    if (!IsDigit(c)) return false;
+    if (!IsPlainDigit(c)) return false;
     if (significant == 0 && c == u'0') continue;
     if (++significant > maxDigits) return false;
     v = v * 10 + static_cast<uint64_t>(DigitOf(c));
@@ -330,8 +330,8 @@ void BuildNumberForms(std::u16string_view number, NumberForms* forms) {
   forms->count = 0;
   bool anyDigit = false;
   for (char16_t c : number) {
-    if (!IsDigit(c) && c != u'.') return;
-    anyDigit = anyDigit || IsDigit(c);
+    if (!IsPlainDigit(c) && c != u'.') return;
+    anyDigit = anyDigit || IsPlainDigit(c);
   }
   if (!anyDigit) return;
   const Number n = Split(number);

@@ -8,7 +8,7 @@
 namespace kal::engine::test {
 namespace {
 
-const std::vector<Word> kWords = {
+const std::vector<Word> kConversionWords = {
     {u"hou", u"后"}, {u"fa", u"发"}, {u"fa", u"法"}, {u"tf", u"头发"}, {u"hb", u"後"},
 };
 
@@ -25,7 +25,7 @@ using Slots = std::vector<std::string>;
 class OutputConversionTest : public TypingTest {
  protected:
   void SetUp() override {
-    WriteData(kWords, kTraditional, kSimplified);
+    WriteData(kConversionWords, kTraditional, kSimplified);
     Start({kSimplifiedKey});
   }
 };
@@ -90,7 +90,7 @@ TEST_F(OutputConversionTest, SimplifiedAndTheSwitches) {
 class OutputConversionWithoutMap : public TypingTest {};
 
 TEST_F(OutputConversionWithoutMap, ShowsWordsUnchanged) {
-  WriteData(kWords);
+  WriteData(kConversionWords);
   Start();
   Type("{Ctrl+j}hou");
   EXPECT_EQ(Page(), (Slots{"后"}));

@@ -8,7 +8,7 @@
 namespace kal::engine::test {
 namespace {
 
-const std::vector<Word> kWords = {{u"jk", u"的"}, {u"ab", u"工"}};
+const std::vector<Word> kPunctuationWords = {{u"jk", u"的"}, {u"ab", u"工"}};
 
 struct PunctCase {
   const char* name;
@@ -23,7 +23,7 @@ class PunctuationTest : public TypingTest, public ::testing::WithParamInterface<
 
 TEST_P(PunctuationTest, Typing) {
   const PunctCase& c = GetParam();
-  WriteData(kWords);
+  WriteData(kPunctuationWords);
   Start(c.settings);
   EXPECT_EQ(Type(c.keys), Utf8(c.text));
 }
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Bracket pairs put the caret between their halves; Shift, held for "{", does not turn the
 // caret move into a selection.
 TEST_F(TypingTest, BracketPairsPutTheCaretInside) {
-  WriteData(kWords);
+  WriteData(kPunctuationWords);
   Start();
   EXPECT_EQ(Type("["), "[]");
   EXPECT_EQ(Caret(), 1u);
@@ -95,14 +95,14 @@ TEST_F(TypingTest, BracketPairsPutTheCaretInside) {
 }
 
 TEST_F(TypingTest, CapsLockSwitchesEnglishPunctuation) {
-  WriteData(kWords);
+  WriteData(kPunctuationWords);
   Start({u"[-IME设置-]Capslock转英文标点=是", u"[-按键功能-]键CapsLock="});
   EXPECT_EQ(Type("{CapsLock},"), ",");
   EXPECT_EQ(Type("{CapsLock},"), ",，");
 }
 
 TEST_F(TypingTest, CapsLockLeavesPunctuationAloneWithoutTheSetting) {
-  WriteData(kWords);
+  WriteData(kPunctuationWords);
   Start({u"[-按键功能-]键CapsLock="});
   EXPECT_EQ(Type("{CapsLock},{CapsLock},"), "，，");
 }
@@ -110,7 +110,7 @@ TEST_F(TypingTest, CapsLockLeavesPunctuationAloneWithoutTheSetting) {
 // Entries of a damaged table: texts without their terminator are read up to the end of their
 // field, an unknown kind outputs the key itself.
 TEST_F(TypingTest, DamagedPunctuationEntriesStayInsideTheirFields) {
-  WriteData(kWords);
+  WriteData(kPunctuationWords);
   Start();
   namespace ime = settings::layout::ime;
   uint8_t* table = WriteIme(C()).Data() + ime::kPunctTable;

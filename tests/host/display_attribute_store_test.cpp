@@ -26,7 +26,7 @@ class DisplayAttributeStoreTest : public ::testing::Test {
                                     TraitsOf(kind).registryValue, bytes);
   }
 
-  test::TempDir dir_;
+  kal::test::TempDir dir_;
 };
 
 // Each field a different value, so a swapped or shifted field shows.

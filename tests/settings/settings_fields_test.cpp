@@ -17,8 +17,6 @@ namespace {
 
 namespace L = layout;
 
-std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
-
 // Values that each rule can store and write back unchanged.
 template <GroupId G>
 std::vector<uint32_t> Samples(const Field<G>& f) {

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "settings/default_settings.h"
 #include "settings/text_settings.h"
 
 namespace kal::settings::test {
+
+inline std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
 class TextSettingsTest : public ::testing::Test {
  protected:

@@ -16,8 +16,6 @@ namespace L = layout;
 namespace opt = L::options;
 namespace feat = L::features;
 
-std::string U8(std::u16string_view s) { return platform::Utf16ToUtf8(s); }
-
 TEST_F(TextSettingsTest, Booleans) {
   enum Group { kIme, kKme, kSkin };
   struct Case {

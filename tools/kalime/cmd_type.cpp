@@ -25,7 +25,7 @@ void PrintLine(const std::string& line) {
   std::fputc('\n', stdout);
 }
 
-int Usage() {
+int TypeUsage() {
   std::fputs(
       "usage: kalime type [--data DIR] [--set LINE]... [--answer yes|no] [--now TIME]\n"
       "                   [--clipboard TEXT] KEYS\n"
@@ -94,47 +94,47 @@ bool ParseOptions(int argc, char** argv, TypeOptions* options) {
   return haveKeys;
 }
 
-int Fail(int status, const std::string& message) {
+int TypeFail(int status, const std::string& message) {
   std::fprintf(stderr, "kalime type: %s\n", message.c_str());
   return status;
 }
 
 int RunType(int argc, char** argv) {
   TypeOptions options;
-  if (!ParseOptions(argc, argv, &options)) return Usage();
+  if (!ParseOptions(argc, argv, &options)) return TypeUsage();
 
   kal::tools::EventRecordingDesktop desktop;
   if (!desktop.SetAnswer(options.answer)) {
-    return Fail(2, "--answer takes yes or no, not '" + options.answer + "'");
+    return TypeFail(2, "--answer takes yes or no, not '" + options.answer + "'");
   }
   if (options.now) {
     kal::platform::LocalTime now{};
     if (!kal::engine::ParseLocalTime(*options.now, &now)) {
-      return Fail(2,
-                  "--now takes a local time such as 2024-12-31T09:05:07 (seconds optional), "
-                  "not '" +
-                      *options.now + "'");
+      return TypeFail(2,
+                      "--now takes a local time such as 2024-12-31T09:05:07 (seconds optional), "
+                      "not '" +
+                          *options.now + "'");
     }
     kal::engine::SetMacroTime(now);
   }
   if (options.clipboard) {
     if (!kal::platform::IsValidUtf8(*options.clipboard)) {
-      return Fail(2, "--clipboard text is not UTF-8");
+      return TypeFail(2, "--clipboard text is not UTF-8");
     }
     desktop.SetClipboard(kal::platform::Utf8ToUtf16(*options.clipboard));
   }
 
   std::vector<kal::host::ScriptStep> steps;
   std::string error;
-  if (!kal::host::ParseKeyScript(options.keys, &steps, &error)) return Fail(2, error);
+  if (!kal::host::ParseKeyScript(options.keys, &steps, &error)) return TypeFail(2, error);
   fs::path data = options.data.empty() ? kal::tools::DefaultDataFolder() : options.data;
-  if (error = kal::tools::CheckDataFolder(data); !error.empty()) return Fail(1, error);
+  if (error = kal::tools::CheckDataFolder(data); !error.empty()) return TypeFail(1, error);
   // Typing learns (order values, temporary words) and --set changes settings: both happen on
   // a private copy, so the folder stays as it was and runs repeat exactly.
   kal::tools::ScratchCopy copy;
-  if (!copy.Make(data, &error)) return Fail(1, error);
+  if (!copy.Make(data, &error)) return TypeFail(1, error);
   if (!kal::tools::ApplySettingLines(copy.Path(), options.settingLines, &error)) {
-    return Fail(2, error);
+    return TypeFail(2, error);
   }
 
   kal::tools::InstallFileDecoders();
