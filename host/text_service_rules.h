@@ -30,11 +30,12 @@ struct ServiceGuid {
 
 // The framework's activation flags that the service keeps (anything else is kept as 0).
 namespace activation_flag {
-inline constexpr uint32_t kSecureMode = 0x1;
-inline constexpr uint32_t kUiElementEnabledOnly = 0x2;
+inline constexpr uint32_t kNoActivateTip = 0x1;
+inline constexpr uint32_t kSecureMode = 0x2;
+inline constexpr uint32_t kUiElementEnabledOnly = 0x4;
 inline constexpr uint32_t kComless = 0x8;
 inline constexpr uint32_t kWow16 = 0x10;
-inline constexpr uint32_t kConsole = 0x20;
+inline constexpr uint32_t kConsole = 0x40;
 inline constexpr uint32_t kImmersiveMode = 0x40000000;
 }  // namespace activation_flag
 

@@ -50,8 +50,8 @@ TEST(TextServiceRules, ActivationModesOnOldAndNewSystems) {
 
 TEST(TextServiceRules, KeptFlagsAndImmersive) {
   namespace f = activation_flag;
-  EXPECT_EQ(KeptActivationFlags(0x4), 0u);  // TF_TMF_NOACTIVATETIP alone is not kept
-  EXPECT_EQ(KeptActivationFlags(f::kConsole | 0x4), f::kConsole | 0x4u);
+  EXPECT_EQ(KeptActivationFlags(f::kNoActivateTip), 0u);  // not one of the kept flags
+  EXPECT_EQ(KeptActivationFlags(f::kConsole | f::kNoActivateTip), f::kConsole | f::kNoActivateTip);
   EXPECT_EQ(KeptActivationFlags(f::kImmersiveMode), f::kImmersiveMode);
   EXPECT_TRUE(IsImmersiveActivation(f::kImmersiveMode));
   EXPECT_FALSE(IsImmersiveActivation(f::kImmersiveMode | f::kSecureMode));
