@@ -162,8 +162,4 @@ void DestroyCandidateWindow(ImmContext& state) {
   }
 }
 
-void UnregisterCandidateWindowClass() {
-  ui::win32::UnregisterCandidateWindowClass(ModuleInstance());
-}
-
 }  // namespace kal::host::win32
