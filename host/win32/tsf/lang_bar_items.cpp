@@ -111,8 +111,8 @@ STDMETHODIMP CLangBarItem::GetIcon(HICON* icon) {
     const ItemIconFacts facts = service_ ? service_->IconFacts() : ItemIconFacts{};
     const int id = LangBarItemIcon(spec_.kind, facts);
     // The framework owns the icon it is given. Without the resource the item shows no icon.
-    *icon = static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0,
-                                          0, LR_DEFAULTSIZE));
+    *icon = static_cast<HICON>(
+        LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     return S_OK;
   });
 }

@@ -2,8 +2,6 @@
 // manager, the focused context, thread focus and compartments, and the functions.
 #include "host/win32/tsf/tsf_api.h"
 // tsf_api.h first: the creation header needs the COM types.
-#include "host/win32/tsf/text_service.h"
-
 #include <versionhelpers.h>
 
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include "host/win32/tsf/display_attributes.h"
 #include "host/win32/tsf/edit_sessions.h"
 #include "host/win32/tsf/lang_bar_items.h"
+#include "host/win32/tsf/text_service.h"
 #include "host/win32/tsf/text_service_impl.h"
 #include "settings/settings_fields.h"
 #include "ui/tips/win32/tip_window_win32.h"
@@ -257,10 +256,9 @@ HRESULT CTextService::DoActivate(ITfThreadMgr* threadMgr, TfClientId clientId, D
       ime.Has(settings::ime_field::kFeatures, settings::layout::features::kCustomInitialMode);
   LONG compartmentMode = 0;
   ReadCompartment(threadMgr, GUID_COMPARTMENT_KEYBOARD_INPUTMODE_CONVERSION, &compartmentMode);
-  const ActivationModes modes =
-      InitialActivationModes(Windows8OrLater(), initialState,
-                             ime.Get(settings::ime_field::kConversionMode),
-                             static_cast<uint32_t>(compartmentMode));
+  const ActivationModes modes = InitialActivationModes(
+      Windows8OrLater(), initialState, ime.Get(settings::ime_field::kConversionMode),
+      static_cast<uint32_t>(compartmentMode));
   WriteCompartment(threadMgr, GUID_COMPARTMENT_KEYBOARD_OPENCLOSE, modes.open ? 1 : 0, clientId);
   // 4. The conversion compartment; the session's mode flags follow.
   WriteCompartment(threadMgr, GUID_COMPARTMENT_KEYBOARD_INPUTMODE_CONVERSION,
@@ -274,8 +272,8 @@ HRESULT CTextService::DoActivate(ITfThreadMgr* threadMgr, TfClientId clientId, D
   immersive_ = IsImmersiveActivation(flags);
 
   // 6. Sinks, in order; the caller unwinds everything on a failure.
-  if (!AdviseSource(threadMgr, IID_ITfThreadMgrEventSink,
-                    static_cast<ITfThreadMgrEventSink*>(this), &threadMgrCookie_)) {
+  if (!AdviseSource(threadMgr, IID_ITfThreadMgrEventSink, static_cast<ITfThreadMgrEventSink*>(this),
+                    &threadMgrCookie_)) {
     return E_FAIL;
   }
   {
@@ -290,10 +288,10 @@ HRESULT CTextService::DoActivate(ITfThreadMgr* threadMgr, TfClientId clientId, D
   }
   {
     ComPtr<ITfKeystrokeMgr> keys;
-    if (FAILED(threadMgr->QueryInterface(IID_ITfKeystrokeMgr,
-                                         reinterpret_cast<void**>(keys.Put()))) ||
-        !keys || FAILED(keys->AdviseKeyEventSink(clientId, static_cast<ITfKeyEventSink*>(this),
-                                                  TRUE))) {
+    if (FAILED(
+            threadMgr->QueryInterface(IID_ITfKeystrokeMgr, reinterpret_cast<void**>(keys.Put()))) ||
+        !keys ||
+        FAILED(keys->AdviseKeyEventSink(clientId, static_cast<ITfKeyEventSink*>(this), TRUE))) {
       return E_FAIL;
     }
     keySinkAdvised_ = true;
@@ -471,8 +469,7 @@ STDMETHODIMP CTextService::OnEndEdit(ITfContext* context, TfEditCookie ec, ITfEd
       }
     }
     ComPtr<IEnumTfRanges> updates;
-    if (SUCCEEDED(record->GetTextAndPropertyUpdates(TF_GTP_INCL_TEXT, nullptr, 0,
-                                                    updates.Put())) &&
+    if (SUCCEEDED(record->GetTextAndPropertyUpdates(TF_GTP_INCL_TEXT, nullptr, 0, updates.Put())) &&
         updates) {
       ITfRange* r = nullptr;
       while (updates->Next(1, &r, nullptr) == S_OK) {

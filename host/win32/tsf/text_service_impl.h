@@ -63,16 +63,14 @@ class CTextService final : public ITfTextInputProcessorEx,
   STDMETHODIMP OnPopContext(ITfContext*) override { return S_OK; }
 
   // ITfTextEditSink
-  STDMETHODIMP OnEndEdit(ITfContext* context, TfEditCookie cookie,
-                         ITfEditRecord* record) override;
+  STDMETHODIMP OnEndEdit(ITfContext* context, TfEditCookie cookie, ITfEditRecord* record) override;
 
   // ITfKeyEventSink
   STDMETHODIMP OnSetFocus(BOOL foreground) override;
   STDMETHODIMP OnTestKeyDown(ITfContext* context, WPARAM wParam, LPARAM lParam,
                              BOOL* eaten) override;
   STDMETHODIMP OnKeyDown(ITfContext* context, WPARAM wParam, LPARAM lParam, BOOL* eaten) override;
-  STDMETHODIMP OnTestKeyUp(ITfContext* context, WPARAM wParam, LPARAM lParam,
-                           BOOL* eaten) override;
+  STDMETHODIMP OnTestKeyUp(ITfContext* context, WPARAM wParam, LPARAM lParam, BOOL* eaten) override;
   STDMETHODIMP OnKeyUp(ITfContext* context, WPARAM wParam, LPARAM lParam, BOOL* eaten) override;
   STDMETHODIMP OnPreservedKey(ITfContext* context, REFGUID guid, BOOL* eaten) override;
 
