@@ -86,6 +86,8 @@ CTextService::CTextService() {
 }
 
 CTextService::~CTextService() {
+  // Released without Deactivate: nothing may take a new reference to the service now.
+  destroying_ = true;
   DoDeactivate();
   const std::lock_guard lock(g_servicesLock);
   auto& s = Services();
@@ -377,6 +379,12 @@ void CTextService::DoDeactivate() {
   // The session saves the initial state when the settings ask for it (on deselection).
   if (state_) state_->session.Deselect();
   DestroyWindows();
+  // Open compositions are ended in their documents before their references go.
+  if (!destroying_) {
+    for (const auto& slot : compositions_.All()) {
+      if (slot.context) RequestEndComposition(slot.context);
+    }
+  }
   EndCandidateElement();
   UnadviseTextEditSink();
   UnadviseSource(threadMgr_.Get(), &profileCookie_);
@@ -424,8 +432,9 @@ STDMETHODIMP CTextService::OnSetFocus(ITfDocumentMgr* focus, ITfDocumentMgr*) {
   return GuardEntry<HRESULT>(S_OK, [&] {
     if (!state_) return S_OK;
     state_->session.Activate(true);
-    PreserveKeys();
+    // The new focus first: whether it is disabled decides the preserved keys.
     AdviseTextEditSink(focus);
+    PreserveKeys();
     state_->applicationWindow = FocusWindow();
     if (focus) {
       RefreshCandidateWindow(*state_);

@@ -175,6 +175,7 @@ class CTextService final : public ITfTextInputProcessorEx,
   DWORD activationFlags_ = 0;
   bool immersive_ = false;
   bool activated_ = false;
+  bool destroying_ = false;
   std::unique_ptr<ImmContext> state_;
 
   DWORD threadMgrCookie_ = kNoCookie;
