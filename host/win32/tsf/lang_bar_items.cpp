@@ -125,7 +125,7 @@ STDMETHODIMP CLangBarItem::OnClick(TfLBIClick click, POINT, const RECT*) {
     switch (spec_.kind) {
       case LangBarItemKind::OpenClose:
         if (click == TF_LBI_CLK_RIGHT) {
-          service_->ShowMenu(ui::MenuKind::Main, nullptr);
+          service_->ShowMenu(ui::MenuKind::Main, POINT{-1000, -1000});
         } else if (service_->IconFacts().state != StatusState::CapsLock) {
           const bool english = (c.modes & engine::kModeEnglish) != 0;
           service_->RunCommand({english ? cmd::kChineseInput : cmd::kEnglishInput});
@@ -175,7 +175,7 @@ STDMETHODIMP CLangBarItem::InitMenu(ITfMenu* menu) {
       case LangBarItemKind::OpenClose:
       case LangBarItemKind::Options:
         // The main menu stands in for a language-bar menu.
-        service_->ShowMenu(ui::MenuKind::Main, nullptr);
+        service_->ShowMenu(ui::MenuKind::Main, POINT{-1000000, -1000000});
         break;
       default:
         break;

@@ -24,6 +24,7 @@
 #include "host/win32/tsf/text_service.h"
 #include "host/win32/tsf/text_service_impl.h"
 #include "settings/settings_fields.h"
+#include "ui/skin.h"
 #include "ui/tips/win32/tip_window_win32.h"
 
 namespace kal::host::win32::tsf {
@@ -180,15 +181,15 @@ bool CTextService::RunCommand(const engine::UiCommand& command) {
   return DispatchUiCommand(state_->session, command, *commandHost_);
 }
 
-bool CTextService::ShowMenu(ui::MenuKind kind, HWND owner) {
+bool CTextService::ShowMenu(ui::MenuKind kind, POINT offScreen) {
   if (!state_) return false;
   // A menu needs an owner window: without the view's window a text-less tip far off-screen
   // serves, and goes again afterwards.
   std::unique_ptr<ui::win32::TipWindow> stand;
-  if (!owner) owner = FocusWindow();
+  HWND owner = FocusWindow();
   if (!owner) {
     stand = std::make_unique<ui::win32::TipWindow>(ModuleInstance());
-    if (stand->Show(ui::kTipNoTimer, nullptr, immersive_, {-1000000, -1000000}, u"")) {
+    if (stand->Show(ui::kTipNoTimer, nullptr, immersive_, {offScreen.x, offScreen.y}, u"")) {
       owner = stand->Handle();
     }
   }
@@ -435,6 +436,13 @@ STDMETHODIMP CTextService::OnSetFocus(ITfDocumentMgr* focus, ITfDocumentMgr*) {
     // The new focus first: whether it is disabled decides the preserved keys.
     AdviseTextEditSink(focus);
     PreserveKeys();
+    // Another process may have chosen another skin meanwhile.
+    if (const engine::InputContext* c = state_->session.Context()) {
+      ui::SkinPackage* skin = ContextSkin(*state_);
+      if (skin && ui::ReloadSkinIfChanged(ui::ContextSkinSources(*c), skin) && commandHost_) {
+        commandHost_->SkinChanged();
+      }
+    }
     state_->applicationWindow = FocusWindow();
     if (focus) {
       RefreshCandidateWindow(*state_);

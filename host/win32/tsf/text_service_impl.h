@@ -140,7 +140,8 @@ class CTextService final : public ITfTextInputProcessorEx,
   std::u16string StatusText() const;
   // Runs a UI command or a popup menu with the TSF command host.
   bool RunCommand(const engine::UiCommand& command);
-  bool ShowMenu(ui::MenuKind kind, HWND owner);
+  // Without a window of the focused view the menu's owner is a text-less tip at `offScreen`.
+  bool ShowMenu(ui::MenuKind kind, POINT offScreen);
 
   // The application window of the focused view (null when it has none).
   HWND FocusWindow() const;
