@@ -27,6 +27,16 @@ bool CTextService::TestKey(ITfContext* context, const KeyEvent& event) {
   if (!state_ || !state_->session.Context() || context != advisedContext_.Get()) return false;
   if (IsDisabled()) return false;
   if (event.keyUp && OtherModifiersHeld(event, LiveModifiers())) return false;
+  // One composition across contexts: one still open elsewhere ends (its code with it) before
+  // this context's key is tested.
+  if (!event.keyUp) {
+    for (const auto& slot : compositions_.All()) {
+      if (slot.context && slot.context != context) {
+        state_->session.CompleteComposition();
+        RequestEndComposition(slot.context);
+      }
+    }
+  }
   const bool taken = state_->session.TestKey(event, LiveModifiers(), KeyTime());
   DeliverNotices(context);
   return taken;
