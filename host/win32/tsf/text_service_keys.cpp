@@ -26,7 +26,10 @@ bool CTextService::TestKey(ITfContext* context, const KeyEvent& event) {
   // Only the focused context is served, and nothing while it is disabled.
   if (!state_ || !state_->session.Context() || context != advisedContext_.Get()) return false;
   if (IsDisabled()) return false;
-  if (event.keyUp && OtherModifiersHeld(event, LiveModifiers())) return false;
+  if (event.keyUp && OtherModifiersHeld(event, LiveModifiers())) {
+    HostSession::ForgetModifierTap();
+    return false;
+  }
   // One composition across contexts: one still open elsewhere ends (its code with it) before
   // this context's key is tested.
   if (!event.keyUp) {
@@ -206,6 +209,7 @@ STDMETHODIMP CTextService::OnPreservedKey(ITfContext* context, REFGUID guid, BOO
     const std::optional<PreservedKey> key = FindPreservedKey(preserved_, g);
     if (!key) return S_OK;
     const engine::InputContext& c = *state_->session.Context();
+    HostSession::ForgetModifierTap();
     switch (key->kind) {
       case PreservedKind::ShiftSpace:
         RunCommand({(c.modes & engine::kModeFullWidth) ? cmd::kFullWidthOff : cmd::kFullWidthOn});
