@@ -46,7 +46,14 @@ bool CTextService::TestKey(ITfContext* context, const KeyEvent& event) {
 }
 
 void CTextService::AfterCapsLock(bool) {
-  // The session applied "Capslock转英文标点" in its test; the items show the new state.
+  // The session applied "Capslock转英文标点" in its test; the composition ends with the switch
+  // and the items show the new state.
+  const engine::InputContext* c = state_ ? state_->session.Context() : nullptr;
+  if (c && engine::Ime(*c).Has(settings::ime_field::kCapsLockEnglishPunct) && advisedContext_ &&
+      CompositionOf(advisedContext_.Get())) {
+    state_->session.CompleteComposition();
+    RequestEndComposition(advisedContext_.Get());
+  }
   WriteConversionCompartment();
   RefreshLanguageBar();
 }
