@@ -68,6 +68,11 @@ std::string DescribeChanges(const std::map<std::string, ULONG>& before,
   return out;
 }
 
+Faults& InjectedFaults() {
+  static Faults faults;
+  return faults;
+}
+
 DWORD NextCookie() {
   static DWORD next = 0x100;
   return ++next;
@@ -80,6 +85,9 @@ SinkList::~SinkList() {
 HRESULT SinkList::Advise(REFIID iid, IUnknown* sink, DWORD* cookie) {
   if (!sink || !cookie) return E_INVALIDARG;
   *cookie = TF_INVALID_COOKIE;
+  for (const IID& refused : InjectedFaults().advise) {
+    if (IsEqualIID(refused, iid)) return E_FAIL;
+  }
   IUnknown* typed = nullptr;
   if (FAILED(sink->QueryInterface(iid, reinterpret_cast<void**>(&typed))) || !typed) {
     return CONNECT_E_CANNOTCONNECT;

@@ -132,6 +132,15 @@ class SinkList {
   std::vector<Entry> entries_;
 };
 
+// Refusals the tests arrange, to see how the service unwinds a failed activation step.
+struct Faults {
+  std::vector<IID> advise;  // AdviseSink for these interfaces fails, on every source
+  bool keySink = false;     // AdviseKeyEventSink fails
+  bool registerGuid = false;
+  bool preserveKey = false;
+};
+Faults& InjectedFaults();
+
 // Process-wide cookies, so that a cookie of one source is never valid on another.
 DWORD NextCookie();
 

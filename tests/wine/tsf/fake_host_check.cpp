@@ -152,12 +152,12 @@ class ProbeService final : public Counted,
     Ref<ProbeSession> session(new ProbeSession(this, context, ProbeSession::Step::kEnd, 0));
     context->RequestEditSession(client_, session.Get(), TF_ES_ASYNCDONTCARE | TF_ES_READWRITE,
                                 &result);
-    queuedEndings += result == kTfSAsync ? 1 : 0;
+    queuedEndings += result == TF_S_ASYNC ? 1 : 0;
     return S_OK;
   }
 
   Ref<ITfComposition> composition;
-  TfGuidAtom atom_ = kNoAtom;
+  TfGuidAtom atom_ = TF_INVALID_GUIDATOM;
   int preservedSeen = 0;
   int terminations = 0;
   int queuedEndings = 0;
@@ -177,7 +177,7 @@ class ProbeService final : public Counted,
  private:
   Ref<ITfThreadMgr> threadMgr_;
   Ref<ITfContext> context_;
-  TfClientId client_ = kNoClient;
+  TfClientId client_ = TF_CLIENTID_NULL;
   DWORD editCookie_ = TF_INVALID_COOKIE;
 
   friend class ProbeSession;

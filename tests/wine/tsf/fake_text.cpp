@@ -347,7 +347,7 @@ STDMETHODIMP AttributeProperty::EnumRanges(TfEditCookie ec, IEnumTfRanges** out,
   for (size_t at = 0; at < values.size();) {
     size_t next = at + 1;
     while (next < values.size() && values[next] == values[at]) ++next;
-    if (values[at] != kNoAtom) {
+    if (values[at] != TF_INVALID_GUIDATOM) {
       runs.push_back(new Range(context, static_cast<LONG>(at), static_cast<LONG>(next)));
     }
     at = next;
@@ -368,7 +368,7 @@ STDMETHODIMP AttributeProperty::GetValue(TfEditCookie ec, ITfRange* range, VARIA
   for (LONG at = ours->start; at < ours->end; ++at) {
     if (values[static_cast<size_t>(at)] != first) return S_FALSE;
   }
-  if (first == kNoAtom) return S_FALSE;
+  if (first == TF_INVALID_GUIDATOM) return S_FALSE;
   value->vt = VT_I4;
   value->lVal = static_cast<LONG>(first);
   return S_OK;
@@ -385,7 +385,7 @@ STDMETHODIMP AttributeProperty::SetValue(TfEditCookie ec, ITfRange* range, const
   if (!context->CanWrite(ec)) return TF_E_NOLOCK;
   Range* ours = Range::From(range);
   if (!ours || ours->context != context || !value) return E_INVALIDARG;
-  TfGuidAtom atom = kNoAtom;
+  TfGuidAtom atom = TF_INVALID_GUIDATOM;
   if (value->vt == VT_I4) {
     atom = static_cast<TfGuidAtom>(value->lVal);
   } else if (value->vt != VT_EMPTY) {
@@ -400,12 +400,12 @@ STDMETHODIMP AttributeProperty::Clear(TfEditCookie ec, ITfRange* range) {
   if (!context->CanWrite(ec)) return TF_E_NOLOCK;
   auto& values = context->attributes();
   if (!range) {
-    std::fill(values.begin(), values.end(), kNoAtom);
+    std::fill(values.begin(), values.end(), TF_INVALID_GUIDATOM);
     return S_OK;
   }
   Range* ours = Range::From(range);
   if (!ours || ours->context != context) return E_INVALIDARG;
-  std::fill(values.begin() + ours->start, values.begin() + ours->end, kNoAtom);
+  std::fill(values.begin() + ours->start, values.begin() + ours->end, TF_INVALID_GUIDATOM);
   return S_OK;
 }
 
@@ -567,7 +567,7 @@ void Context::Replace(LONG from, LONG to, const std::wstring& with) {
   const LONG inserted = static_cast<LONG>(with.size());
   text_.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), with);
   attributes_.erase(attributes_.begin() + from, attributes_.begin() + to);
-  attributes_.insert(attributes_.begin() + from, with.size(), kNoAtom);
+  attributes_.insert(attributes_.begin() + from, with.size(), TF_INVALID_GUIDATOM);
   for (Range* range : ranges_) {
     range->start = Moved(range->start, range->startGravity, from, to, inserted);
     range->end = Moved(range->end, range->endGravity, from, to, inserted);
@@ -612,18 +612,18 @@ STDMETHODIMP Context::RequestEditSession(TfClientId client, ITfEditSession* sess
     // Locked already: a synchronous request cannot be granted; others wait for the unlock.
     if (flags & TF_ES_SYNC) {
       ++refusedSync;
-      *result = kTfESynchronous;
+      *result = TF_E_SYNCHRONOUS;
       return S_OK;
     }
     session->AddRef();
     queue_.push_back({session, flags});
-    *result = kTfSAsync;
+    *result = TF_S_ASYNC;
     return S_OK;
   }
   if (flags & TF_ES_ASYNC) {
     session->AddRef();
     queue_.push_back({session, flags});
-    *result = kTfSAsync;
+    *result = TF_S_ASYNC;
     return S_OK;
   }
   *result = RunLocked(session, flags);
@@ -673,9 +673,9 @@ void Context::Notify() {
     ++layoutChanges;
     Ref<ITfContextView> view;
     GetActiveView(view.Put());
-    for (TextLayoutSink* sink : sinks.Of<TextLayoutSink>(kIidTextLayoutSink)) {
+    for (ITfTextLayoutSink* sink : sinks.Of<ITfTextLayoutSink>(IID_ITfTextLayoutSink)) {
       sink->AddRef();
-      sink->OnLayoutChange(this, kLayoutChange, view.Get());
+      sink->OnLayoutChange(this, TF_LC_CHANGE, view.Get());
       sink->Release();
     }
   }
@@ -704,7 +704,7 @@ STDMETHODIMP Context::GetSelection(TfEditCookie ec, ULONG index, ULONG count,
   if (fetched) *fetched = 0;
   if (!selection || !fetched) return E_INVALIDARG;
   if (!CanRead(ec)) return TF_E_NOLOCK;
-  if (index != 0 && index != static_cast<ULONG>(TF_DEFAULT_SELECTION)) return kTfENoSelection;
+  if (index != 0 && index != static_cast<ULONG>(TF_DEFAULT_SELECTION)) return TF_E_NOSELECTION;
   if (count == 0) return S_OK;
   selection[0].range = new Range(this, selectionStart_, selectionEnd_);
   selection[0].style.ase = TF_AE_END;
@@ -772,7 +772,7 @@ STDMETHODIMP Context::GetDocumentMgr(ITfDocumentMgr** out) {
 }
 
 STDMETHODIMP Context::AdviseSink(REFIID iid, IUnknown* sink, DWORD* cookie) {
-  if (!IsEqualIID(iid, IID_ITfTextEditSink) && !IsEqualIID(iid, kIidTextLayoutSink)) {
+  if (!IsEqualIID(iid, IID_ITfTextEditSink) && !IsEqualIID(iid, IID_ITfTextLayoutSink)) {
     if (cookie) *cookie = TF_INVALID_COOKIE;
     return CONNECT_E_CANNOTCONNECT;
   }
@@ -805,7 +805,7 @@ STDMETHODIMP Context::TerminateComposition(ITfCompositionView* view) {
     if (!view || static_cast<ITfCompositionView*>(open) == view) composition = open;
   }
   if (!composition) return E_INVALIDARG;
-  if (lockCookie_ != 0) return kTfELocked;
+  if (lockCookie_ != 0) return TF_E_LOCKED;
   composition->AddRef();
   static TfEditCookie next = 0x4000;
   lockCookie_ = ++next;

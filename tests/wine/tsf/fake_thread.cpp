@@ -64,7 +64,7 @@ void Compartment::Set(LONG number) {
   VARIANT given;
   given.vt = VT_I4;
   given.lVal = number;
-  SetValue(kNoClient, &given);
+  SetValue(TF_CLIENTID_NULL, &given);
 }
 
 LONG Compartment::Value() const { return value.vt == VT_I4 ? value.lVal : 0; }
@@ -205,7 +205,7 @@ STDMETHODIMP ThreadMgr::Activate(TfClientId* out) { return ActivateEx(out, 0); }
 
 STDMETHODIMP ThreadMgr::ActivateEx(TfClientId* out, DWORD flags) {
   if (!out) return E_INVALIDARG;
-  if (client == kNoClient) client = 0x2A;
+  if (client == TF_CLIENTID_NULL) client = 0x2A;
   activeFlags = flags;
   *out = client;
   return S_OK;
@@ -274,6 +274,7 @@ STDMETHODIMP ThreadMgr::UnadviseSink(DWORD cookie) { return sinks.Unadvise(cooki
 STDMETHODIMP ThreadMgr::AdviseKeyEventSink(TfClientId owner, ITfKeyEventSink* sink,
                                            BOOL foreground) {
   if (!sink || owner != client) return E_INVALIDARG;
+  if (InjectedFaults().keySink) return E_FAIL;
   if (keySink_) return CONNECT_E_ADVISELIMIT;
   sink->AddRef();
   keySink_ = sink;
@@ -286,7 +287,7 @@ STDMETHODIMP ThreadMgr::UnadviseKeyEventSink(TfClientId owner) {
   if (!keySink_ || owner != keySinkClient_) return CONNECT_E_NOCONNECTION;
   ITfKeyEventSink* sink = keySink_;
   keySink_ = nullptr;
-  keySinkClient_ = kNoClient;
+  keySinkClient_ = TF_CLIENTID_NULL;
   sink->Release();
   return S_OK;
 }
@@ -421,6 +422,7 @@ STDMETHODIMP ThreadMgr::IsPreservedKey(REFGUID guid, const TF_PRESERVEDKEY* key,
 STDMETHODIMP ThreadMgr::PreserveKey(TfClientId owner, REFGUID guid, const TF_PRESERVEDKEY* key,
                                     const WCHAR* description, ULONG length) {
   if (!key || owner != client) return E_INVALIDARG;
+  if (InjectedFaults().preserveKey) return E_FAIL;
   for (const PreservedKey& entry : preserved_) {
     // The same key twice, or the same GUID with the same key, is refused as TSF does.
     if (entry.key.uVKey == key->uVKey && entry.key.uModifiers == key->uModifiers) {
@@ -583,6 +585,7 @@ void* CategoryMgr::Interface(REFIID iid) {
 
 STDMETHODIMP CategoryMgr::RegisterGUID(REFGUID guid, TfGuidAtom* atom) {
   if (!atom) return E_INVALIDARG;
+  if (InjectedFaults().registerGuid) return E_FAIL;
   ++registrations;
   auto found = atoms_.find(guid);
   if (found == atoms_.end()) {
@@ -600,9 +603,11 @@ STDMETHODIMP CategoryMgr::GetGUID(TfGuidAtom atom, GUID* guid) {
 
 STDMETHODIMP CategoryMgr::IsEqualTfGuidAtom(TfGuidAtom atom, REFGUID guid, BOOL* equal) {
   if (!equal) return E_INVALIDARG;
-  *equal = atom != kNoAtom && IsEqualGUID(GuidOf(atom), guid);
+  *equal = atom != TF_INVALID_GUIDATOM && IsEqualGUID(GuidOf(atom), guid);
   return S_OK;
 }
+
+bool CategoryMgr::Knows(const GUID& guid) const { return atoms_.count(guid) != 0; }
 
 GUID CategoryMgr::GuidOf(TfGuidAtom atom) const {
   for (const auto& [guid, known] : atoms_) {
@@ -650,15 +655,18 @@ LRESULT CALLBACK DocumentProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND MakeWindow() {
+// One document window for every host of the process: a visible window that is destroyed costs
+// Wine a second without a window manager.
+HWND DocumentWindow() {
+  static HWND window = nullptr;
+  if (window) return window;
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = DocumentProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = L"KalFakeTsfDocument";
   RegisterClassW(&windowClass);
-  HWND window =
-      CreateWindowExW(0, windowClass.lpszClassName, L"kal-fake-tsf", WS_OVERLAPPEDWINDOW, 100, 100,
-                      600, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
+  window = CreateWindowExW(0, windowClass.lpszClassName, L"kal-fake-tsf", WS_OVERLAPPEDWINDOW, 100,
+                           100, 600, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
   ShowWindow(window, SW_SHOWNORMAL);
   return window;
 }
@@ -668,11 +676,11 @@ HWND MakeWindow() {
 FakeHost::FakeHost()
     : categories(new CategoryMgr),
       threadMgr(new ThreadMgr(categories)),
-      window(MakeWindow()),
+      window(DocumentWindow()),
       categoryFactory_(new ObjectFactory(categories, CLSID_TF_CategoryMgr)),
       langBarFactory_(
-          new ObjectFactory(static_cast<ITfThreadMgrEx*>(threadMgr), kClsidLangBarItemMgr)) {
-  TfClientId client = kNoClient;
+          new ObjectFactory(static_cast<ITfThreadMgrEx*>(threadMgr), CLSID_TF_LangBarItemMgr)) {
+  TfClientId client = TF_CLIENTID_NULL;
   threadMgr->Activate(&client);
   SetKeyboardState(keys_);
 }
@@ -689,7 +697,6 @@ FakeHost::~FakeHost() {
   langBarFactory_->Release();
   threadMgr->Release();
   categories->Release();
-  DestroyWindow(window);
 }
 
 DocumentMgr* FakeHost::NewDocument() {

@@ -6,45 +6,21 @@
 // document, terminating a composition) is driven through FakeHost.
 #pragma once
 
-#include <windows.h>
-// windows.h first: the TSF headers rely on its types.
-#include <ctfutb.h>
-#include <msctf.h>
-
 #include <deque>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/win32/tsf/tsf_api.h"
 #include "tests/wine/tsf/fake_com.h"
 
 namespace kal::wine_test::tsf {
 
+using namespace kal::host::win32::tsf;
+
 struct GuidLess {
   bool operator()(const GUID& a, const GUID& b) const { return memcmp(&a, &b, sizeof a) < 0; }
-};
-
-// ITfTextLayoutSink is not in mingw's headers; its documented identifier.
-inline constexpr IID kIidTextLayoutSink = {
-    0x2af2d06a, 0xdd5b, 0x4927, {0xa0, 0xb4, 0x54, 0xf1, 0x9c, 0x91, 0xfa, 0xde}};
-// The language-bar item manager's documented class identifier.
-inline constexpr CLSID kClsidLangBarItemMgr = {
-    0xb9931692, 0xa2b3, 0x4fab, {0xbf, 0x33, 0x9e, 0xc6, 0xf9, 0xfb, 0x96, 0xac}};
-
-// Documented TSF values that mingw's headers lack.
-inline constexpr HRESULT kTfSAsync = MAKE_HRESULT(SEVERITY_SUCCESS, FACILITY_ITF, 0x0300);
-inline constexpr HRESULT kTfENoSelection = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0205);
-inline constexpr HRESULT kTfESynchronous = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0208);
-inline constexpr HRESULT kTfELocked = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0500);
-inline constexpr TfClientId kNoClient = 0;
-inline constexpr TfGuidAtom kNoAtom = 0;
-enum LayoutCode { kLayoutCreate = 0, kLayoutChange = 1, kLayoutDestroy = 2 };
-
-// The one method of ITfTextLayoutSink.
-struct TextLayoutSink : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE OnLayoutChange(ITfContext* context, LayoutCode code,
-                                                   ITfContextView* view) = 0;
 };
 
 class Context;
@@ -514,7 +490,7 @@ class ThreadMgr final : public Counted,
   Compartments compartments;
   SinkList sinks;
   ItemSink* itemSink;
-  TfClientId client = kNoClient;
+  TfClientId client = TF_CLIENTID_NULL;
   DWORD activeFlags = 0;
   bool threadFocus = true;
   // A UI-less application clears the show flag of every element begun.
@@ -531,7 +507,7 @@ class ThreadMgr final : public Counted,
 
   DocumentMgr* focus_ = nullptr;
   ITfKeyEventSink* keySink_ = nullptr;
-  TfClientId keySinkClient_ = kNoClient;
+  TfClientId keySinkClient_ = TF_CLIENTID_NULL;
   std::vector<PreservedKey> preserved_;
   std::map<DWORD, ITfUIElement*> elements_;
   DWORD nextElement_ = 1;
@@ -563,6 +539,7 @@ class CategoryMgr final : public Counted, public ITfCategoryMgr {
   STDMETHODIMP IsEqualTfGuidAtom(TfGuidAtom atom, REFGUID guid, BOOL* equal) override;
 
   GUID GuidOf(TfGuidAtom atom) const;
+  bool Knows(const GUID& guid) const;
   int registrations = 0;
 
  protected:

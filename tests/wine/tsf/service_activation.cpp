@@ -1,0 +1,251 @@
+// The module's text service activated on the fake host as an application's TSF would: what it
+// advises and registers for each kind of activation, the language-bar items with their sink
+// rules, a focus change, a failed step of activation unwinding everything, and nothing held
+// after deactivation (the module can then unload).
+#include <olectl.h>
+
+#include "tests/wine/check.h"
+#include "tests/wine/ime_test_support.h"
+#include "tests/wine/tsf/service_support.h"
+
+namespace kal::wine_test::tsf {
+namespace {
+
+size_t PreservedWith(const ThreadMgr* threadMgr, const GUID& guid) {
+  size_t count = 0;
+  for (const PreservedKey& key : threadMgr->preservedKeys()) {
+    count += IsEqualGUID(key.guid, guid) ? 1 : 0;
+  }
+  return count;
+}
+
+const PreservedKey* FindPreserved(const ThreadMgr* threadMgr, const GUID& guid) {
+  for (const PreservedKey& key : threadMgr->preservedKeys()) {
+    if (IsEqualGUID(key.guid, guid)) return &key;
+  }
+  return nullptr;
+}
+
+void CheckInterfaces(const ServiceModule& module) {
+  Ref<ITfTextInputProcessorEx> service = module.CreateService();
+  if (!KAL_CHECK(service)) return;
+  const IID answered[] = {IID_IUnknown,
+                          IID_ITfTextInputProcessor,
+                          IID_ITfTextInputProcessorEx,
+                          IID_ITfThreadMgrEventSink,
+                          IID_ITfTextEditSink,
+                          IID_ITfKeyEventSink,
+                          IID_ITfCompositionSink,
+                          IID_ITfDisplayAttributeProvider,
+                          IID_ITfActiveLanguageProfileNotifySink,
+                          IID_ITfThreadFocusSink,
+                          IID_ITfCompartmentEventSink,
+                          IID_ITfFnConfigure,
+                          IID_ITfFnReconversion};
+  for (const IID& iid : answered) {
+    Ref<IUnknown> answer = QueryRef<IUnknown>(service.Get(), iid);
+    KAL_CHECK(answer);
+  }
+  Ref<IUnknown> none;
+  KAL_CHECK_EQ(service->QueryInterface(IID_ITfContext, none.PutVoid()), E_NOINTERFACE);
+  KAL_CHECK(!none);
+
+  // The display attributes as the framework reads them through the service.
+  auto provider =
+      QueryRef<ITfDisplayAttributeProvider>(service.Get(), IID_ITfDisplayAttributeProvider);
+  if (KAL_CHECK(provider)) {
+    Ref<IEnumTfDisplayAttributeInfo> all;
+    KAL_CHECK_EQ(provider->EnumDisplayAttributeInfo(all.Put()), S_OK);
+    ITfDisplayAttributeInfo* infos[5] = {};
+    ULONG fetched = 0;
+    if (KAL_CHECK(all)) {
+      KAL_CHECK_EQ(all->Next(5, infos, &fetched), S_FALSE);
+      KAL_CHECK_EQ(fetched, 3);
+    }
+    const GUID order[] = {kInputAttribute, kConvertedAttribute, kNoneAttribute};
+    for (ULONG i = 0; i < fetched && i < 3; ++i) {
+      GUID guid = GUID_NULL;
+      infos[i]->GetGUID(&guid);
+      KAL_CHECK(IsEqualGUID(guid, order[i]));
+      infos[i]->Release();
+    }
+    Ref<ITfDisplayAttributeInfo> unknown;
+    KAL_CHECK_EQ(provider->GetDisplayAttributeInfo(GUID_NULL, unknown.Put()), E_INVALIDARG);
+    KAL_CHECK(!unknown);
+  }
+}
+
+void CheckItems(const ThreadMgr* threadMgr, const char* what) {
+  const auto& items = threadMgr->langBarItems();
+  // From Windows 8 on only the Chinese/English item, under the system's input-mode GUID.
+  const bool modern = Windows8OrLater();
+  if (modern) {
+    KAL_CHECK_EQ(items.size(), 1);
+  } else {
+    KAL_CHECK(items.size() >= 1 && items.size() <= 5);
+  }
+  if (items.empty()) return;
+  const LangBarEntry& first = items.front();
+  KAL_CHECK(IsEqualGUID(first.info.guidItem, modern ? GUID_LBI_INPUTMODE : kOldInputModeItem));
+  KAL_CHECK(IsEqualGUID(first.info.clsidService, ServiceClsid()));
+  KAL_CHECK_EQ(first.info.ulSort, 1);
+  KAL_CHECK((first.info.dwStyle & (TF_LBI_STYLE_BTN_BUTTON | TF_LBI_STYLE_SHOWNINTRAY)) ==
+            (TF_LBI_STYLE_BTN_BUTTON | TF_LBI_STYLE_SHOWNINTRAY));
+  KAL_CHECK(std::wstring(first.info.szDescription) == L"\u4E2D\u6587/\u82F1\u6587");  // 中文/英文
+  for (const LangBarEntry& item : items) {
+    // The one sink the language bar gave each item, under the fixed cookie.
+    KAL_CHECK_EQ(item.adviseResult, S_OK);
+    KAL_CHECK_EQ(item.cookie, kItemSinkCookie);
+    auto source = QueryRef<ITfSource>(item.item, IID_ITfSource);
+    if (!KAL_CHECK(source)) continue;
+    auto* second = new ItemSink;
+    DWORD cookie = 0;
+    KAL_CHECK_EQ(source->AdviseSink(IID_ITfLangBarItemSink,
+                                    static_cast<ITfLangBarItemSink*>(second), &cookie),
+                 CONNECT_E_ADVISELIMIT);
+    KAL_CHECK_EQ(source->UnadviseSink(kItemSinkCookie + 1), CONNECT_E_NOCONNECTION);
+    KAL_CHECK(FAILED(source->AdviseSink(IID_ITfTextEditSink,
+                                        static_cast<ITfLangBarItemSink*>(second), &cookie)));
+    // Nothing of the refused sinks is kept.
+    KAL_CHECK_EQ(second->refs(), 1);
+    second->Release();
+    auto button = QueryRef<ITfLangBarItemButton>(item.item, IID_ITfLangBarItemButton);
+    KAL_CHECK(button);
+  }
+  std::printf("  %s: %zu language-bar item(s)\n", what, items.size());
+}
+
+void CheckActivation(const ServiceModule& module, DWORD flags, const char* what) {
+  FakeHost host;
+  DocumentMgr* document = host.NewDocument();
+  host.Focus(document);
+  ActiveService service(module, host);
+  if (!KAL_CHECK_EQ(service.Activate(flags), S_OK)) {
+    std::printf("  %s: activation failed\n", what);
+    return;
+  }
+  PumpMessages(50);
+  ThreadMgr* threadMgr = host.threadMgr;
+  Context* context = host.Focused();
+  KAL_CHECK_EQ(threadMgr->sinks.Count(IID_ITfThreadMgrEventSink), 1);
+  KAL_CHECK_EQ(threadMgr->sinks.Count(IID_ITfThreadFocusSink), 1);
+  KAL_CHECK_EQ(threadMgr->sinks.Count(IID_ITfActiveLanguageProfileNotifySink), 1);
+  KAL_CHECK_EQ(context->sinks.Count(IID_ITfTextEditSink), 1);
+  KAL_CHECK(threadMgr->keySink() != nullptr);
+  KAL_CHECK_EQ(threadMgr->compartments.Get(GUID_COMPARTMENT_KEYBOARD_OPENCLOSE)->sinks.size(), 1);
+  for (const GUID& attribute : {kInputAttribute, kConvertedAttribute, kNoneAttribute}) {
+    KAL_CHECK(host.categories->Knows(attribute));
+  }
+
+  // The conversion mode written at activation: Chinese input, never "no conversion".
+  Compartment* conversion =
+      threadMgr->compartments.Get(GUID_COMPARTMENT_KEYBOARD_INPUTMODE_CONVERSION);
+  KAL_CHECK_EQ(conversion->value.vt, VT_I4);
+  KAL_CHECK((conversion->Value() & TF_CONVERSIONMODE_NATIVE) != 0);
+  KAL_CHECK((conversion->Value() & TF_CONVERSIONMODE_NOCONVERSION) == 0);
+  KAL_CHECK_EQ(threadMgr->compartments.Get(GUID_COMPARTMENT_KEYBOARD_OPENCLOSE)->Value(), 1);
+
+  // The shipped settings: the combinations of the key table, Shift+Space and Ctrl+., once each.
+  const PreservedKey* shiftSpace = FindPreserved(threadMgr, kShiftSpaceKey);
+  const PreservedKey* ctrlPeriod = FindPreserved(threadMgr, kCtrlPeriodKey);
+  if (KAL_CHECK(shiftSpace)) {
+    KAL_CHECK_EQ(shiftSpace->key.uVKey, VK_SPACE);
+    KAL_CHECK_EQ(shiftSpace->key.uModifiers, TF_MOD_SHIFT);
+    KAL_CHECK(shiftSpace->description == L"---");
+  }
+  if (KAL_CHECK(ctrlPeriod)) {
+    KAL_CHECK_EQ(ctrlPeriod->key.uVKey, VK_OEM_PERIOD);
+    KAL_CHECK_EQ(ctrlPeriod->key.uModifiers, TF_MOD_CONTROL);
+  }
+  const size_t preserved = threadMgr->preservedKeys().size();
+  KAL_CHECK(preserved > 2);
+  CheckItems(threadMgr, what);
+
+  // A focus change moves the text-edit sink and preserves the same keys again, no more.
+  DocumentMgr* other = host.NewDocument();
+  host.Focus(other);
+  PumpMessages(20);
+  KAL_CHECK_EQ(context->sinks.Count(IID_ITfTextEditSink), 0);
+  KAL_CHECK_EQ(host.Focused()->sinks.Count(IID_ITfTextEditSink), 1);
+  KAL_CHECK_EQ(threadMgr->preservedKeys().size(), preserved);
+  KAL_CHECK_EQ(PreservedWith(threadMgr, kShiftSpaceKey), 1);
+  // No focus at all, then back.
+  host.Focus(nullptr);
+  KAL_CHECK(host.threadMgr->FocusContext() == nullptr);
+  host.Focus(document);
+  KAL_CHECK_EQ(context->sinks.Count(IID_ITfTextEditSink), 1);
+  KAL_CHECK_EQ(threadMgr->preservedKeys().size(), preserved);
+
+  // The thread losing and regaining the focus.
+  threadMgr->SetThreadFocus(false);
+  PumpMessages(20);
+  threadMgr->SetThreadFocus(true);
+  PumpMessages(20);
+
+  service.DeactivateAndCheck(what);
+  for (const wchar_t* name : {L"QXKLSKIN_CAND", L"QXKLSKIN_STATUS", L"QXKLSKIN_TIPS"}) {
+    KAL_CHECK(!ThreadWindowShown(name));
+  }
+}
+
+void CheckFailedActivations(const ServiceModule& module) {
+  const struct {
+    const char* step;
+    Faults faults;
+  } cases[] = {
+      {"thread-manager event sink", {{IID_ITfThreadMgrEventSink}}},
+      {"text-edit sink", {{IID_ITfTextEditSink}}},
+      {"key event sink", {{}, true}},
+      {"active-profile sink", {{IID_ITfActiveLanguageProfileNotifySink}}},
+      {"display-attribute GUIDs", {{}, false, true}},
+      {"thread-focus sink", {{IID_ITfThreadFocusSink}}},
+      {"compartment sink", {{IID_ITfCompartmentEventSink}}},
+      {"preserved keys", {{}, false, false, true}},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    host.Focus(host.NewDocument());
+    ActiveService service(module, host);
+    InjectedFaults() = c.faults;
+    const HRESULT activated = service.Activate(0);
+    InjectedFaults() = {};
+    if (activated != E_FAIL)
+      std::printf("  failing %s: activation 0x%08lx\n", c.step,
+                  static_cast<unsigned long>(activated));
+    KAL_CHECK_EQ(activated, E_FAIL);
+    PumpMessages(20);
+    service.CheckReleased(c.step);
+    if (AnyModuleWindow()) std::printf("  failing %s: a window of the module is left\n", c.step);
+    KAL_CHECK(!AnyModuleWindow());
+  }
+}
+
+void Run() {
+  ServiceModule module;
+  if (!KAL_CHECK(module.loaded())) return;
+  CheckInterfaces(module);
+  KAL_CHECK_EQ(module.CanUnloadNow(), S_OK);
+  const struct {
+    DWORD flags;
+    const char* what;
+  } activations[] = {
+      {0, "flags 0"},
+      {TF_TMF_UIELEMENTENABLEDONLY, "UI-element-only"},
+      {TF_TMF_IMMERSIVEMODE, "immersive"},
+      {TF_TMF_SECUREMODE, "secure"},
+  };
+  for (const auto& a : activations) CheckActivation(module, a.flags, a.what);
+  CheckFailedActivations(module);
+  // Every object of the module released: it may unload.
+  KAL_CHECK_EQ(module.CanUnloadNow(), S_OK);
+}
+
+}  // namespace
+}  // namespace kal::wine_test::tsf
+
+int main() {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  kal::wine_test::tsf::Run();
+  CoUninitialize();
+  return kal::wine_test::Finish();
+}

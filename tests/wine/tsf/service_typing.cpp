@@ -1,0 +1,210 @@
+// Typing into a document through the module's text service on the fake host, with the module's
+// own candidate window: the composition in the document with its display attribute, commits by
+// space and digit, paging, Esc, a click elsewhere, the application ending the composition, the
+// keyboard's open/close compartment, and the preserved Shift+Space and Ctrl+. keys.
+#include "tests/wine/check.h"
+#include "tests/wine/ime_test_support.h"
+#include "tests/wine/tsf/service_support.h"
+
+namespace kal::wine_test::tsf {
+namespace {
+
+constexpr wchar_t kRen[] = L"\u4EBA";  // 人, first of w
+constexpr wchar_t kNi[] = L"\u4F60";   // 你, first of wq
+constexpr wchar_t kNin[] = L"\u60A8";  // 您, second of wq
+constexpr wchar_t kFen[] = L"\u5206";  // 分, first of w's second page
+
+// One activated service over a focused document, deactivated and checked at the end.
+struct Typing {
+  explicit Typing(const ServiceModule& module) : service(module, host) {
+    host.Focus(host.NewDocument());
+    context = host.Focused();
+    activated = SUCCEEDED(service.Activate(0));
+    PumpMessages(30);
+  }
+  ~Typing() { service.DeactivateAndCheck("typing"); }
+  LONG Conversion() {
+    return host.threadMgr->compartments.Get(GUID_COMPARTMENT_KEYBOARD_INPUTMODE_CONVERSION)
+        ->Value();
+  }
+  bool CandidateWindowShown() {
+    PumpMessages(20);
+    return ThreadWindowShown(L"QXKLSKIN_CAND");
+  }
+
+  FakeHost host;
+  ActiveService service;
+  Context* context = nullptr;
+  bool activated = false;
+};
+
+void CheckComposeAndCommit(const ServiceModule& module) {
+  Typing t(module);
+  if (!KAL_CHECK(t.activated)) return;
+  Context* context = t.context;
+  context->AppType(L"ab");
+
+  KAL_CHECK(t.host.Press('W'));
+  KAL_CHECK(t.host.Press('Q'));
+  CheckText(context, L"abwq", "code shown in the document");
+  KAL_CHECK(context->OpenComposition() != nullptr);
+  KAL_CHECK_EQ(context->selectionStart(), 4);
+  const std::vector<GUID> attributes = context->AttributeGuids();
+  KAL_CHECK(attributes.size() == 4 && IsEqualGUID(attributes[0], GUID_NULL) &&
+            IsEqualGUID(attributes[1], GUID_NULL) && IsEqualGUID(attributes[2], kInputAttribute) &&
+            IsEqualGUID(attributes[3], kInputAttribute));
+  // Own UI: the element is begun and, the framework leaving it to us, ended at once; the
+  // module's window shows the candidates.
+  KAL_CHECK(t.host.threadMgr->elementsBegun >= 1);
+  KAL_CHECK(t.host.threadMgr->uiElements().empty());
+  KAL_CHECK(t.CandidateWindowShown());
+
+  KAL_CHECK(t.host.Press(VK_SPACE));
+  CheckText(context, std::wstring(L"ab") + kNi, "space commits the first candidate");
+  CheckAttributes(context, GUID_NULL, "no attribute after the commit");
+  KAL_CHECK(context->OpenComposition() == nullptr);
+  KAL_CHECK_EQ(context->selectionStart(), 3);
+  KAL_CHECK(!t.CandidateWindowShown());
+
+  // A digit picks its slot; = turns the page; Esc drops the code.
+  const struct {
+    const char* keys;
+    UINT last;
+    std::wstring added;
+  } cases[] = {
+      {"wq", '2', kNin},
+      {"w", VK_OEM_PLUS, L""},  // page two: 分 会 位 件 他 ...
+      {"", '1', kFen},
+      {"wq", VK_ESCAPE, L""},
+  };
+  std::wstring expected = std::wstring(L"ab") + kNi;
+  for (const auto& c : cases) {
+    t.host.Type(c.keys);
+    KAL_CHECK(t.host.Press(c.last));
+    if (c.last == VK_OEM_PLUS) {
+      CheckText(context, expected + L"w", "the code stays while paging");
+      continue;
+    }
+    expected += c.added;
+    CheckText(context, expected, c.keys);
+    KAL_CHECK(context->OpenComposition() == nullptr);
+    CheckAttributes(context, GUID_NULL, "nothing marked");
+  }
+}
+
+void CheckEndedFromOutside(const ServiceModule& module) {
+  Typing t(module);
+  if (!KAL_CHECK(t.activated)) return;
+  Context* context = t.context;
+  context->AppType(L"xy");
+
+  // A click elsewhere in the document ends the composition where it stands.
+  t.host.Type("wq");
+  KAL_CHECK(context->OpenComposition() != nullptr);
+  context->AppSelect(0, 0);
+  KAL_CHECK(context->OpenComposition() == nullptr);
+  CheckAttributes(context, GUID_NULL, "nothing marked after the click");
+  KAL_CHECK(!t.CandidateWindowShown());
+  const std::wstring before = context->text();
+  t.host.Type("wq ");
+  CheckText(context, kNi + before, "typing goes on at the click");
+
+  // The application ends the composition: the typed code is gone.
+  const std::wstring kept = context->text();
+  context->AppSelect(static_cast<LONG>(kept.size()), static_cast<LONG>(kept.size()));
+  t.host.Type("wq");
+  CheckText(context, kept + L"wq", "composing before the termination");
+  KAL_CHECK_EQ(context->AppTerminate(), S_OK);
+  CheckText(context, kept, "terminated: the code is discarded");
+  CheckAttributes(context, GUID_NULL, "nothing marked after the termination");
+  KAL_CHECK(!t.CandidateWindowShown());
+  t.host.Type("wq ");
+  CheckText(context, kept + kNi, "a new composition after the termination");
+}
+
+ITfLangBarItemButton* InputModeButton(const ThreadMgr* threadMgr) {
+  for (const LangBarEntry& entry : threadMgr->langBarItems()) {
+    if (IsEqualGUID(entry.info.guidItem, GUID_LBI_INPUTMODE) ||
+        IsEqualGUID(entry.info.guidItem, kOldInputModeItem)) {
+      return static_cast<ITfLangBarItemButton*>(entry.item);
+    }
+  }
+  return nullptr;
+}
+
+void CheckModes(const ServiceModule& module) {
+  Typing t(module);
+  if (!KAL_CHECK(t.activated)) return;
+  Context* context = t.context;
+
+  // The Chinese/English item switches to English: letters reach the application.
+  ITfLangBarItemButton* button = InputModeButton(t.host.threadMgr);
+  if (KAL_CHECK(button)) {
+    const RECT area = {0, 0, 20, 20};
+    KAL_CHECK_EQ(button->OnClick(TF_LBI_CLK_LEFT, POINT{5, 5}, &area), S_OK);
+    PumpMessages(20);
+    KAL_CHECK(!t.host.Press('W'));
+    CheckText(context, L"w", "English mode types the letter");
+    KAL_CHECK(t.host.threadMgr->itemSink->updates > 0);
+  }
+  // Closing and opening the keyboard ends English mode.
+  Compartment* open = t.host.threadMgr->compartments.Get(GUID_COMPARTMENT_KEYBOARD_OPENCLOSE);
+  open->Set(0);
+  KAL_CHECK(!t.host.Press('W'));
+  CheckText(context, L"ww", "a closed keyboard takes nothing");
+  open->Set(1);
+  t.host.Type("wq ");
+  CheckText(context, std::wstring(L"ww") + kNi, "Chinese again after open/close");
+
+  // Shift+Space toggles full width, Ctrl+. the punctuation; neither key is eaten.
+  const LONG before = t.Conversion();
+  KAL_CHECK(!t.host.Press(VK_SPACE, {VK_LSHIFT}));
+  KAL_CHECK((t.Conversion() & TF_CONVERSIONMODE_FULLSHAPE) !=
+            (before & TF_CONVERSIONMODE_FULLSHAPE));
+  KAL_CHECK(!t.host.Press(VK_SPACE, {VK_LSHIFT}));
+  KAL_CHECK_EQ(t.Conversion() & TF_CONVERSIONMODE_FULLSHAPE, before & TF_CONVERSIONMODE_FULLSHAPE);
+  KAL_CHECK(!t.host.Press(VK_OEM_PERIOD, {VK_LCONTROL}));
+  KAL_CHECK((t.Conversion() & TF_CONVERSIONMODE_SYMBOL) != (before & TF_CONVERSIONMODE_SYMBOL));
+  KAL_CHECK(!t.host.Press(VK_OEM_PERIOD, {VK_LCONTROL}));
+  KAL_CHECK_EQ(t.Conversion() & TF_CONVERSIONMODE_SYMBOL, before & TF_CONVERSIONMODE_SYMBOL);
+  // Still Chinese input after the modifiers came and went.
+  const std::wstring kept = context->text();
+  t.host.Type("wq ");
+  CheckText(context, kept + kNi, "typing after the preserved keys");
+}
+
+void CheckClassicStyle(const ServiceModule& module) {
+  ImeSettings classic({{u"编码窗口样式", u"TSF-传统样式"}});
+  if (!KAL_CHECK(classic.applied())) return;
+  Typing t(module);
+  if (!KAL_CHECK(t.activated)) return;
+  // The document holds one unmarked space; the code is in the candidate window.
+  t.host.Type("wq");
+  CheckText(t.context, L" ", "a single placeholder space");
+  CheckAttributes(t.context, GUID_NULL, "the placeholder is not marked");
+  KAL_CHECK_EQ(t.context->selectionStart(), 0);
+  KAL_CHECK(t.CandidateWindowShown());
+  KAL_CHECK(t.host.Press(VK_SPACE));
+  CheckText(t.context, kNi, "the commit replaces the placeholder");
+}
+
+void Run() {
+  ImeSettings embedded({{u"编码窗口样式", u"TSF-嵌入编码"}});
+  KAL_CHECK(embedded.applied());
+  ServiceModule module;
+  if (!KAL_CHECK(module.loaded())) return;
+  CheckComposeAndCommit(module);
+  CheckEndedFromOutside(module);
+  CheckModes(module);
+  CheckClassicStyle(module);
+}
+
+}  // namespace
+}  // namespace kal::wine_test::tsf
+
+int main() {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  kal::wine_test::tsf::Run();
+  CoUninitialize();
+  return kal::wine_test::Finish();
+}
