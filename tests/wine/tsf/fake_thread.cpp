@@ -655,8 +655,8 @@ LRESULT CALLBACK DocumentProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// One document window for every host of the process: a visible window that is destroyed costs
-// Wine a second without a window manager.
+}  // namespace
+
 HWND DocumentWindow() {
   static HWND window = nullptr;
   if (window) return window;
@@ -670,8 +670,6 @@ HWND DocumentWindow() {
   ShowWindow(window, SW_SHOWNORMAL);
   return window;
 }
-
-}  // namespace
 
 FakeHost::FakeHost()
     : categories(new CategoryMgr),

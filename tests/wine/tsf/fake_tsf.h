@@ -570,6 +570,10 @@ class ObjectFactory final : public Counted, public IClassFactory {
   DWORD registration_ = 0;
 };
 
+// The one document window of the process, made on first use and kept: a visible window that is
+// destroyed costs Wine a second without a window manager.
+HWND DocumentWindow();
+
 // The application: one thread manager, a window for its documents and the keyboard.
 class FakeHost {
  public:
