@@ -229,7 +229,7 @@ STDMETHODIMP ThreadMgr::GetFocus(ITfDocumentMgr** out) {
   if (!out) return E_INVALIDARG;
   *out = focus_;
   if (focus_) focus_->AddRef();
-  return focus_ ? S_OK : S_FALSE;
+  return S_OK;
 }
 
 STDMETHODIMP ThreadMgr::SetFocus(ITfDocumentMgr* given) {
@@ -719,7 +719,7 @@ void FakeHost::Pump() {
 bool FakeHost::KeyEvent(UINT vk, bool down) {
   const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
   LPARAM lParam = 1 | (static_cast<LPARAM>(scan) << 16);
-  if (vk == VK_RSHIFT || vk == VK_RCONTROL || vk == VK_RMENU) lParam |= 1 << 24;
+  if (vk == VK_RCONTROL || vk == VK_RMENU) lParam |= 1 << 24;
   if (!down) lParam |= static_cast<LPARAM>(0xC0000000u);
   // The generic virtual key, as the window messages carry it.
   WPARAM wParam = vk;

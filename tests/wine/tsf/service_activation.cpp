@@ -176,6 +176,15 @@ void CheckActivation(const ServiceModule& module, DWORD flags, const char* what)
   KAL_CHECK_EQ(context->sinks.Count(IID_ITfTextEditSink), 1);
   KAL_CHECK_EQ(threadMgr->preservedKeys().size(), preserved);
 
+  // Closing the keyboard changes the status; only an immersive service shows it as a tip.
+  Compartment* open = threadMgr->compartments.Get(GUID_COMPARTMENT_KEYBOARD_OPENCLOSE);
+  open->Set(0);
+  PumpMessages(30);
+  KAL_CHECK_EQ(ThreadWindowShown(L"QXKLSKIN_TIPS"), flags == TF_TMF_IMMERSIVEMODE);
+  KAL_CHECK(threadMgr->itemSink->updates > 0);
+  open->Set(1);
+  PumpMessages(30);
+
   // The thread losing and regaining the focus.
   threadMgr->SetThreadFocus(false);
   PumpMessages(20);
@@ -220,6 +229,52 @@ void CheckFailedActivations(const ServiceModule& module) {
   }
 }
 
+// Before Windows 8: the four other items join the Chinese/English one while the status bar is
+// embedded in the language bar; otherwise the module's own status window stands in for them.
+void CheckOldWindowsItems(const ServiceModule& module) {
+  if (!KAL_CHECK(!Windows8OrLater())) return;
+  const DWORD button = TF_LBI_STYLE_BTN_BUTTON | TF_LBI_STYLE_SHOWNINTRAY;
+  const DWORD menu = TF_LBI_STYLE_BTN_MENU | TF_LBI_STYLE_SHOWNINTRAY;
+  const struct {
+    const char16_t* embedded;
+    std::vector<std::pair<GUID, DWORD>> items;
+    bool statusWindow;
+  } cases[] = {
+      {u"是",
+       {{kOldInputModeItem, button},
+        {kWidthItem, button},
+        {kPunctuationItem, button},
+        {kSoftKeyboardItem, menu},
+        {kOptionItem, menu}},
+       false},
+      {u"否", {{kOldInputModeItem, button | TF_LBI_STYLE_BTN_MENU}}, true},
+  };
+  for (const auto& c : cases) {
+    ImeSettings settings({{u"是否嵌入状态栏窗口", c.embedded}});
+    if (!KAL_CHECK(settings.applied())) continue;
+    FakeHost host;
+    host.Focus(host.NewDocument());
+    ActiveService service(module, host);
+    if (!KAL_CHECK_EQ(service.Activate(0), S_OK)) continue;
+    PumpMessages(50);
+    const auto& items = host.threadMgr->langBarItems();
+    KAL_CHECK_EQ(items.size(), c.items.size());
+    for (const auto& [guid, style] : c.items) {
+      size_t found = 0;
+      for (const LangBarEntry& item : items) {
+        if (!IsEqualGUID(item.info.guidItem, guid)) continue;
+        ++found;
+        KAL_CHECK_EQ(item.info.dwStyle, style);
+        KAL_CHECK_EQ(item.cookie, kItemSinkCookie);
+      }
+      KAL_CHECK_EQ(found, 1);
+    }
+    KAL_CHECK_EQ(ThreadWindowShown(L"QXKLSKIN_STATUS"), c.statusWindow);
+    service.DeactivateAndCheck("before Windows 8");
+    KAL_CHECK(!ThreadWindowShown(L"QXKLSKIN_STATUS"));
+  }
+}
+
 void Run() {
   ServiceModule module;
   if (!KAL_CHECK(module.loaded())) return;
@@ -243,9 +298,48 @@ void Run() {
 }  // namespace
 }  // namespace kal::wine_test::tsf
 
-int main() {
+namespace kal::wine_test::tsf {
+namespace {
+
+// Runs this program again as Windows 7 (Wine's per-program version) and gives its result.
+int RunAsWindows7() {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring name = self;
+  name = name.substr(name.find_last_of(L"\\/") + 1);
+  const std::wstring key = L"Software\\Wine\\AppDefaults\\" + name;
+  if (!SetRegistryString(HKEY_CURRENT_USER, key.c_str(), L"Version", L"win7")) return 2;
+  std::wstring command = L"\"" + std::wstring(self) + L"\" child-win7";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  DWORD code = 2;
+  if (CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  return static_cast<int>(code);
+}
+
+}  // namespace
+}  // namespace kal::wine_test::tsf
+
+// No argument: the checks on this system. "win7": the language-bar checks as Windows 7.
+int main(int argc, char** argv) {
+  using namespace kal::wine_test::tsf;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "win7") return RunAsWindows7();
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  kal::wine_test::tsf::Run();
+  if (mode == "child-win7") {
+    ServiceModule module;
+    if (KAL_CHECK(module.loaded())) CheckOldWindowsItems(module);
+  } else {
+    Run();
+  }
   CoUninitialize();
   return kal::wine_test::Finish();
 }

@@ -156,6 +156,21 @@ void CheckModes(const ServiceModule& module) {
   t.host.Type("wq ");
   CheckText(context, std::wstring(L"ww") + kNi, "Chinese again after open/close");
 
+  // A context that disables the keyboard gets no keys and no preserved keys.
+  Compartment* disabled = context->compartments.Get(GUID_COMPARTMENT_KEYBOARD_DISABLED);
+  disabled->Set(1);
+  const std::wstring typed = context->text();
+  KAL_CHECK(!t.host.Press('W'));
+  CheckText(context, typed + L"w", "a disabled context types the letter itself");
+  DocumentMgr* document = context->documentMgr;
+  t.host.Focus(nullptr);
+  t.host.Focus(document);
+  KAL_CHECK(t.host.threadMgr->preservedKeys().empty());
+  disabled->Set(0);
+  t.host.Focus(nullptr);
+  t.host.Focus(document);
+  KAL_CHECK(!t.host.threadMgr->preservedKeys().empty());
+
   // Shift+Space toggles full width, Ctrl+. the punctuation; neither key is eaten.
   const LONG before = t.Conversion();
   KAL_CHECK(!t.host.Press(VK_SPACE, {VK_LSHIFT}));
