@@ -46,7 +46,9 @@ HRESULT Counted::Query(REFIID iid, void** out) {
 
 std::map<std::string, ULONG> LiveObjects() {
   std::map<std::string, ULONG> out;
-  for (const auto& [object, name] : Live().names) out[name] = object->refs();
+  for (const auto& [object, name] : Live().names) {
+    if (!object->OnlyHostHolds()) out[name] = object->refs();
+  }
   return out;
 }
 

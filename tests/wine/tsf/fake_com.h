@@ -77,6 +77,10 @@ class Counted {
   ULONG ReleaseCount();
   ULONG refs() const { return refs_; }
   const std::string& kind() const { return kind_; }
+  // Made by the host on request and held by it alone until someone else takes a reference: left
+  // out of the listing while only the host holds it.
+  void MarkHostOwned() { hostOwned_ = true; }
+  bool OnlyHostHolds() const { return hostOwned_ && refs_ == 1; }
 
  protected:
   // The pointer for an interface this object answers, or null.
@@ -86,6 +90,7 @@ class Counted {
  private:
   std::string kind_;
   ULONG refs_ = 1;
+  bool hostOwned_ = false;
 };
 
 // Every live fake object with its count, named "kind#n" in order of creation.

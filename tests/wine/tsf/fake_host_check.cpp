@@ -65,6 +65,13 @@ class ProbeService final : public Counted,
       return E_FAIL;
     }
     categories->RegisterGUID(kProbeAttribute, &atom_);
+    // A compartment the host makes on request is the host's, not a leak of ours.
+    auto compartments = QueryRef<ITfCompartmentMgr>(threadMgr, IID_ITfCompartmentMgr);
+    Ref<ITfCompartment> open;
+    if (!compartments ||
+        FAILED(compartments->GetCompartment(GUID_COMPARTMENT_KEYBOARD_OPENCLOSE, open.Put()))) {
+      return E_FAIL;
+    }
     auto keys = QueryRef<ITfKeystrokeMgr>(threadMgr, IID_ITfKeystrokeMgr);
     if (!keys || FAILED(keys->AdviseKeyEventSink(client, this, TRUE))) return E_FAIL;
     const TF_PRESERVEDKEY shiftSpace = {VK_SPACE, TF_MOD_SHIFT};
@@ -197,9 +204,16 @@ STDMETHODIMP ProbeSession::DoEditSession(TfEditCookie ec) {
       probe.typed.clear();
     }
     probe.typed += letter_;
+    // As a service does: empty the composition, insert at the selection (inside it), mark it.
     Ref<ITfRange> covered;
     probe.composition->GetRange(covered.Put());
-    covered->SetText(ec, 0, probe.typed.c_str(), static_cast<LONG>(probe.typed.size()));
+    covered->SetText(ec, 0, L"", 0);
+    auto insert = QueryRef<ITfInsertAtSelection>(context_, IID_ITfInsertAtSelection);
+    Ref<ITfRange> inserted;
+    insert->InsertTextAtSelection(ec, 0, probe.typed.c_str(), static_cast<LONG>(probe.typed.size()),
+                                  inserted.Put());
+    covered.Reset();
+    probe.composition->GetRange(covered.Put());
     VARIANT value;
     value.vt = VT_I4;
     value.lVal = static_cast<LONG>(probe.atom_);

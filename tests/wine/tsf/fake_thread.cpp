@@ -75,7 +75,11 @@ Compartments::~Compartments() {
 
 Compartment* Compartments::Get(const GUID& guid) {
   auto found = all_.find(guid);
-  if (found == all_.end()) found = all_.emplace(guid, new Compartment(guid)).first;
+  if (found == all_.end()) {
+    auto* made = new Compartment(guid);
+    made->MarkHostOwned();
+    found = all_.emplace(guid, made).first;
+  }
   return found->second;
 }
 

@@ -25,7 +25,7 @@ constexpr const wchar_t* kModuleClasses[] = {L"QXKLSKIN_CAND", L"QXKLSKIN_STATUS
 struct WindowSearch {
   const wchar_t* className;
   bool visibleOnly;
-  bool found;
+  HWND found;
 };
 
 BOOL CALLBACK FindThreadWindow(HWND window, LPARAM parameter) {
@@ -33,14 +33,14 @@ BOOL CALLBACK FindThreadWindow(HWND window, LPARAM parameter) {
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);
   if (wcscmp(name, search->className) == 0 && (!search->visibleOnly || IsWindowVisible(window))) {
-    search->found = true;
+    search->found = window;
     return FALSE;
   }
   return TRUE;
 }
 
-bool FindWindowOfClass(const wchar_t* className, bool visibleOnly) {
-  WindowSearch search = {className, visibleOnly, false};
+HWND FindWindowOfClass(const wchar_t* className, bool visibleOnly) {
+  WindowSearch search = {className, visibleOnly, nullptr};
   EnumThreadWindows(GetCurrentThreadId(), FindThreadWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -142,11 +142,18 @@ ImeSettings::~ImeSettings() {
   platform::WriteFileBytes(std::wstring(kDataFolder) + L"config.ksc", original_);
 }
 
-bool ThreadWindowShown(const wchar_t* className) { return FindWindowOfClass(className, true); }
+bool ThreadWindowShown(const wchar_t* className) {
+  return FindWindowOfClass(className, true) != nullptr;
+}
+
+bool ShownWindowRect(const wchar_t* className, RECT* rect) {
+  HWND window = FindWindowOfClass(className, true);
+  return window && GetWindowRect(window, rect);
+}
 
 bool AnyModuleWindow() {
   for (const wchar_t* name : kModuleClasses) {
-    if (FindWindowOfClass(name, false)) return true;
+    if (FindWindowOfClass(name, false) != nullptr) return true;
   }
   return false;
 }

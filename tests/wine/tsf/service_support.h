@@ -99,6 +99,8 @@ class ImeSettings {
 
 // Whether a window of the given class, created by this thread, is visible.
 bool ThreadWindowShown(const wchar_t* className);
+// The screen rectangle of a visible window of the class, created by this thread.
+bool ShownWindowRect(const wchar_t* className, RECT* rect);
 // Whether any window of the module's own classes exists on this thread.
 bool AnyModuleWindow();
 

@@ -2,6 +2,8 @@
 // own candidate window: the composition in the document with its display attribute, commits by
 // space and digit, paging, Esc, a click elsewhere, the application ending the composition, the
 // keyboard's open/close compartment, and the preserved Shift+Space and Ctrl+. keys.
+#include <cstdlib>
+
 #include "tests/wine/check.h"
 #include "tests/wine/ime_test_support.h"
 #include "tests/wine/tsf/service_support.h"
@@ -58,6 +60,17 @@ void CheckComposeAndCommit(const ServiceModule& module) {
   KAL_CHECK(t.host.threadMgr->elementsBegun >= 1);
   KAL_CHECK(t.host.threadMgr->uiElements().empty());
   KAL_CHECK(t.CandidateWindowShown());
+  // It stands below the composition, near its start, in screen coordinates.
+  RECT shown = {};
+  if (KAL_CHECK(ShownWindowRect(L"QXKLSKIN_CAND", &shown))) {
+    const RECT code = context->CharacterBox(2);
+    if (shown.top < code.top || std::abs(shown.left - code.left) > 64) {
+      std::printf("  candidate window at (%ld, %ld), composition at (%ld, %ld)-(%ld, %ld)\n",
+                  shown.left, shown.top, code.left, code.top, code.right, code.bottom);
+    }
+    KAL_CHECK(shown.top >= code.top);
+    KAL_CHECK(std::abs(shown.left - code.left) <= 64);
+  }
 
   KAL_CHECK(t.host.Press(VK_SPACE));
   CheckText(context, std::wstring(L"ab") + kNi, "space commits the first candidate");
