@@ -106,6 +106,7 @@ HostSession::HostSession(const SessionSetup& setup)
   options.guidText = engine::kImeGuidText;
   options.desktop = this;
   options.host = this;
+  options.hostProfile = setup.hostProfile;
   context_ = setup.makeContext ? setup.makeContext(options)
              : setup.location  ? engine::CreateInputContextAt(*setup.location, options)
                                : engine::CreateInputContext(options);

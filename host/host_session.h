@@ -64,6 +64,8 @@ struct SessionSetup {
   // status, full/half shape, Chinese/English punctuation). The Windows hosts leave this off:
   // there the system does it and reports through SetOpenStatus / SetConversionMode.
   bool systemImeHotKeys = false;
+  // What differs between the hosts that drive the engine (the text service has its own).
+  engine::HostProfile hostProfile = engine::kImmHostProfile;
   // When set, makes the engine context in place of the data folder's (a context over memory
   // images, for the fuzzers); it gets the options the session would have used.
   std::function<engine::InputContextPtr(const engine::ContextOptions&)> makeContext;

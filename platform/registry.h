@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,13 @@ std::optional<uint32_t> RegReadDword(RegistryRoot root, std::u16string_view key,
                                      std::u16string_view name);
 bool RegWriteDword(RegistryRoot root, std::u16string_view key, std::u16string_view name,
                    uint32_t value);
+// Reads the raw data of a value of any type into a buffer of `limit` bytes: nothing when the key
+// or value is missing or the data does not fit.
+std::optional<std::vector<uint8_t>> RegReadBinary(RegistryRoot root, std::u16string_view key,
+                                                  std::u16string_view name, size_t limit);
+// Writes a REG_BINARY value, creating the key.
+bool RegWriteBinary(RegistryRoot root, std::u16string_view key, std::u16string_view name,
+                    std::span<const uint8_t> data);
 bool RegDeleteValue(RegistryRoot root, std::u16string_view key, std::u16string_view name);
 // Deletes the key with all its subkeys and values.
 bool RegDeleteTree(RegistryRoot root, std::u16string_view key);

@@ -65,7 +65,8 @@ void ShowNow(ImmContext& state, const engine::InputContext& context) {
   if (!host.window) {
     host.window = std::make_unique<ui::win32::CandidateWindow>(ModuleInstance(), host);
   }
-  const ui::CandidateWindowInput input = ui::CandidateInputFromContext(context, {});
+  const ui::CandidateWindowInput input = ui::CandidateInputFromContext(
+      context, ui::CandidateHostFacts{state.textServiceCommands != nullptr});
   const std::optional<ui::CustomFonts> custom = ui::CustomFontsFromContext(context);
   ui::win32::CandidateScreenFacts facts;
   facts.application = state.applicationWindow;
@@ -159,10 +160,6 @@ void DestroyCandidateWindow(ImmContext& state) {
   if (state.candidateWindow && state.candidateWindow->window) {
     state.candidateWindow->window->Destroy();
   }
-}
-
-void UnregisterCandidateWindowClass() {
-  ui::win32::UnregisterCandidateWindowClass(ModuleInstance());
 }
 
 }  // namespace kal::host::win32

@@ -20,7 +20,5 @@ void RefreshCandidateWindow(ImmContext& state);
 void CandidateSkinReloaded(ImmContext& state);
 // Destroys the window (the skin stays loaded for the context).
 void DestroyCandidateWindow(ImmContext& state);
-// Module unload: no window class may outlive the code.
-void UnregisterCandidateWindowClass();
 
 }  // namespace kal::host::win32

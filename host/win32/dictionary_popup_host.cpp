@@ -73,8 +73,5 @@ void DestroyDictionaryPopup(ImmContext& state) {
   if (state.dictionaryPopup) state.dictionaryPopup->popup.Destroy();
 }
 
-void UnregisterDictionaryPopupClass() {
-  ui::win32::UnregisterDictionaryPopupClass(ModuleInstance());
-}
 
 }  // namespace kal::host::win32

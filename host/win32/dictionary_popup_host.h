@@ -14,7 +14,5 @@ void ShowDictionaryPopup(ImmContext& state, int slot, const ui::SkinRect& candid
 void StartDictionaryCloseTimer(ImmContext& state);
 bool DictionaryPopupOpen(const ImmContext& state);
 void DestroyDictionaryPopup(ImmContext& state);
-// Module unload: no window class may outlive the code.
-void UnregisterDictionaryPopupClass();
 
 }  // namespace kal::host::win32

@@ -82,8 +82,9 @@ ImmContext* FindImmContextOfEngine(const engine::InputContext* context) {
 ImmContext::ImmContext(const SessionSetup& setup) : session(setup) {}
 ImmContext::~ImmContext() = default;
 
-std::unique_ptr<ImmContext> CreateImmContext() {
+std::unique_ptr<ImmContext> CreateImmContext(const engine::HostProfile& profile) {
   SessionSetup setup;
+  setup.hostProfile = profile;
   setup.desktop = &SystemDesktop();
   // The system's own input-method hot keys (Ctrl+Space, Shift+Space) arrive as open-status and
   // conversion-mode changes.

@@ -9,6 +9,10 @@
 #include "host/host_session.h"
 #include "host/win32/imm_api.h"
 
+namespace kal::host {
+class CommandHost;  // host/command_dispatcher.h
+}
+
 namespace kal::host::win32 {
 
 struct CandidateWindowHost;  // host/win32/candidate_window_host.cpp
@@ -57,10 +61,14 @@ struct ImmContext {
   std::shared_ptr<StatusWindowHost> statusWindow;
   // The dictionary popup, made on the first hover over a candidate.
   std::shared_ptr<DictionaryPopupHost> dictionaryPopup;
+  // Set when the text service owns this state (it has no input context): the windows' commands
+  // and menus run with its command host, and the candidate window draws the TSF layouts.
+  CommandHost* textServiceCommands = nullptr;
 };
 
 // A new state whose engine context could be created; null otherwise (the context stays inert).
-std::unique_ptr<ImmContext> CreateImmContext();
+std::unique_ptr<ImmContext> CreateImmContext(
+    const engine::HostProfile& profile = engine::kImmHostProfile);
 
 // The live states of the process: a pointer read from a private block, or a context handle
 // found in a window, is used only while it names a state that exists.

@@ -24,11 +24,7 @@ constexpr LPARAM kResultFlags = kCompositionFlags | GCS_RESULTSTR | GCS_RESULTCL
 static_assert(kCompositionFlags == 0x1BF && kResultFlags == 0x19BF);
 constexpr LPARAM kFirstCandidateList = 1;
 
-struct NoticeRecord {
-  NoticeKind kind;
-  std::u16string text;
-  std::vector<platform::KeyStroke> keys;
-};
+}  // namespace
 
 std::vector<NoticeRecord> CopyNotices(const HostSession& session) {
   std::vector<NoticeRecord> records;
@@ -40,6 +36,8 @@ std::vector<NoticeRecord> CopyNotices(const HostSession& session) {
   }
   return records;
 }
+
+namespace {
 
 // Runs `write` on the context's composition block when it has the size the module gave it.
 template <class Write>

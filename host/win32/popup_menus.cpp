@@ -50,6 +50,9 @@ ImmContext* StateOf(engine::InputContext& context) { return FindImmContextOfEngi
 }  // namespace
 
 bool RunUiCommand(ImmContext& state, const engine::UiCommand& command) {
+  if (state.textServiceCommands) {
+    return DispatchUiCommand(state.session, command, *state.textServiceCommands);
+  }
   ImmCommandHost host(state);
   return DispatchUiCommand(state.session, command, host);
 }
@@ -62,7 +65,8 @@ bool RunUiCommand(engine::InputContext& context, const engine::UiCommand& comman
 bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner) {
   engine::InputContext* context = state.session.Context();
   if (context == nullptr) return false;
-  ImmCommandHost host(state);
+  ImmCommandHost immHost(state);
+  CommandHost& host = state.textServiceCommands ? *state.textServiceCommands : immHost;
   const std::vector<ui::MenuEntry> menu =
       ui::BuildPopupMenu(kind, *context, MenuSituationFor(state.session, kind, host, slot));
   if (menu.empty()) return false;
@@ -71,7 +75,8 @@ bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner) {
   GetCursorPos(&at);
   const int id = ui::win32::TrackMenuData(owner, menu, at);
   // The menu ran its own message loop: the context may have gone meanwhile.
-  if (id == 0 || FindImmContext(state.imc) != &state) return false;
+  if (id == 0) return false;
+  if (!state.textServiceCommands && FindImmContext(state.imc) != &state) return false;
   const ui::MenuEntry* entry = ui::FindMenuEntry(menu, id);
   return entry != nullptr && RunMenuEntry(state.session, *entry, host);
 }

@@ -109,6 +109,5 @@ std::optional<RECT> StatusWindowRect(const ImmContext& state) {
   return rect;
 }
 
-void UnregisterStatusWindowClass() { ui::win32::UnregisterStatusWindowClass(ModuleInstance()); }
 
 }  // namespace kal::host::win32

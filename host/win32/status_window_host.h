@@ -17,7 +17,5 @@ void RefreshStatusWindow(ImmContext& state);
 void DestroyStatusWindow(ImmContext& state);
 // The visible bar's screen rectangle (the soft keyboard opens beside it); none when hidden.
 std::optional<RECT> StatusWindowRect(const ImmContext& state);
-// Module unload: no window class may outlive the code.
-void UnregisterStatusWindowClass();
 
 }  // namespace kal::host::win32

@@ -1,6 +1,6 @@
 // File-backed registry: every key is a folder, every value a file named by the hex form of its
 // UTF-8 name, holding a 4-byte type (1 = string, 4 = dword) and the raw data as Windows stores
-// it (UTF-16 LE for strings). Key names compare case-insensitively as on Windows.
+// it (UTF-16 LE for strings; 3 = binary). Key names compare case-insensitively as on Windows.
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +13,7 @@ namespace kal::platform {
 namespace {
 
 constexpr uint32_t kTypeString = 1;
+constexpr uint32_t kTypeBinary = 3;
 constexpr uint32_t kTypeDword = 4;
 
 Path RegistryBase() {
@@ -138,6 +139,19 @@ bool RegWriteDword(RegistryRoot root, std::u16string_view key, std::u16string_vi
   std::vector<uint8_t> data(4);
   std::memcpy(data.data(), &value, 4);
   return WriteValue(root, key, name, kTypeDword, data);
+}
+
+std::optional<std::vector<uint8_t>> RegReadBinary(RegistryRoot root, std::u16string_view key,
+                                                  std::u16string_view name, size_t limit) {
+  uint32_t type = 0;
+  auto data = ReadValue(root, key, name, type);
+  if (!data || data->size() > limit) return std::nullopt;
+  return data;
+}
+
+bool RegWriteBinary(RegistryRoot root, std::u16string_view key, std::u16string_view name,
+                    std::span<const uint8_t> data) {
+  return WriteValue(root, key, name, kTypeBinary, std::vector<uint8_t>(data.begin(), data.end()));
 }
 
 bool RegDeleteValue(RegistryRoot root, std::u16string_view key, std::u16string_view name) {

@@ -108,6 +108,31 @@ bool RegWriteDword(RegistryRoot root, std::u16string_view key, std::u16string_vi
                         reinterpret_cast<const BYTE*>(&data), sizeof(data)) == ERROR_SUCCESS;
 }
 
+std::optional<std::vector<uint8_t>> RegReadBinary(RegistryRoot root, std::u16string_view key,
+                                                  std::u16string_view name, size_t limit) {
+  ScopedKey handle;
+  if (!OpenKey(root, key, KEY_QUERY_VALUE, handle)) return std::nullopt;
+  std::vector<uint8_t> data(limit);
+  DWORD bytes = static_cast<DWORD>(data.size());
+  // Too long a value answers ERROR_MORE_DATA and is not read.
+  if (RegQueryValueExW(handle.Get(), Wide(name).c_str(), nullptr, nullptr,
+                       data.empty() ? nullptr : data.data(), &bytes) != ERROR_SUCCESS ||
+      bytes > data.size()) {
+    return std::nullopt;
+  }
+  data.resize(bytes);
+  return data;
+}
+
+bool RegWriteBinary(RegistryRoot root, std::u16string_view key, std::u16string_view name,
+                    std::span<const uint8_t> data) {
+  ScopedKey handle;
+  if (!CreateKey(root, key, handle)) return false;
+  return RegSetValueExW(handle.Get(), Wide(name).c_str(), 0, REG_BINARY,
+                        data.empty() ? nullptr : data.data(),
+                        static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+}
+
 bool RegDeleteValue(RegistryRoot root, std::u16string_view key, std::u16string_view name) {
   ScopedKey handle;
   if (!OpenKey(root, key, KEY_SET_VALUE, handle)) return false;

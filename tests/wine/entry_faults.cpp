@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/win32/imm_api.h"
+#include "host/win32/tsf/tsf_api.h"
 #include "tests/wine/check.h"
 #include "tests/wine/ime_test_support.h"
 
@@ -22,6 +23,8 @@ struct Module {
   decltype(&NotifyIME) notify = nullptr;
   decltype(&ImeEscape) escape = nullptr;
   FailAllocationsFn failAllocations = nullptr;
+  HRESULT(STDAPICALLTYPE* getClassObject)(REFCLSID, REFIID, LPVOID*) = nullptr;
+  HRESULT(STDAPICALLTYPE* canUnloadNow)() = nullptr;
 
   template <class Function>
   bool Resolve(Function& function, const char* name) {
@@ -159,6 +162,58 @@ void KeysFail() {
   ImmDestroyContext(imc);
 }
 
+// The COM side: a factory, text service or display-attribute object that cannot be made is an
+// error answer with nothing handed out and nothing left counted in the module.
+void ComServerFails() {
+  const CLSID textService = {
+      0x3c7a1f52, 0x9b64, 0x4e0d, {0xa8, 0x15, 0x62, 0xf0, 0xc4, 0xd9, 0xb7, 0xe3}};
+  KAL_CHECK_EQ(g_ime.canUnloadNow(), S_OK);
+  bool answersOnly = true;
+  const long factories = FailEachAllocation("class factory", [&] {
+    void* out = &out;
+    const HRESULT result = g_ime.getClassObject(textService, IID_IClassFactory, &out);
+    if (result == S_OK && out) {
+      static_cast<IUnknown*>(out)->Release();
+    } else if (result != CLASS_E_CLASSNOTAVAILABLE || out) {
+      answersOnly = false;
+    }
+  });
+  KAL_CHECK(factories > 0);
+  KAL_CHECK(answersOnly);
+  KAL_CHECK_EQ(g_ime.canUnloadNow(), S_OK);
+
+  void* object = nullptr;
+  KAL_CHECK_EQ(g_ime.getClassObject(textService, IID_IClassFactory, &object), S_OK);
+  auto* factory = static_cast<IClassFactory*>(object);
+  if (!factory) return;
+  const long services = FailEachAllocation("text service", [&] {
+    void* out = &out;
+    const HRESULT result = factory->CreateInstance(nullptr, IID_ITfDisplayAttributeProvider, &out);
+    if (result == S_OK && out) {
+      auto* provider = static_cast<ITfDisplayAttributeProvider*>(out);
+      IEnumTfDisplayAttributeInfo* items = nullptr;
+      if (provider->EnumDisplayAttributeInfo(&items) == S_OK && items) {
+        ITfDisplayAttributeInfo* infos[3] = {};
+        ULONG fetched = 99;
+        const HRESULT next = items->Next(3, infos, &fetched);
+        if (next == S_OK) {
+          for (auto* info : infos) info->Release();
+        } else if (next != E_OUTOFMEMORY || fetched != 0 || infos[0] || infos[1] || infos[2]) {
+          answersOnly = false;
+        }
+        items->Release();
+      }
+      provider->Release();
+    } else if (result != E_OUTOFMEMORY || out) {
+      answersOnly = false;
+    }
+  });
+  KAL_CHECK(services > 0);
+  KAL_CHECK(answersOnly);
+  factory->Release();
+  KAL_CHECK_EQ(g_ime.canUnloadNow(), S_OK);
+}
+
 }  // namespace
 }  // namespace kal::wine_test
 
@@ -177,7 +232,9 @@ int main(int argc, char** argv) {
                         g_ime.Resolve(g_ime.toAsciiEx, "ImeToAsciiEx") &&
                         g_ime.Resolve(g_ime.notify, "NotifyIME") &&
                         g_ime.Resolve(g_ime.escape, "ImeEscape") &&
-                        g_ime.Resolve(g_ime.failAllocations, "KalTestFailAllocations");
+                        g_ime.Resolve(g_ime.failAllocations, "KalTestFailAllocations") &&
+                        g_ime.Resolve(g_ime.getClassObject, "DllGetClassObject") &&
+                        g_ime.Resolve(g_ime.canUnloadNow, "DllCanUnloadNow");
   if (!KAL_CHECK(resolved)) return Finish();
 
   WNDCLASSW windowClass{};
@@ -190,6 +247,7 @@ int main(int argc, char** argv) {
 
   SelectionFails();
   KeysFail();
+  ComServerFails();
 
   DestroyWindow(g_window);
   g_ime.failAllocations(-1);

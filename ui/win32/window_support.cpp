@@ -20,7 +20,9 @@ bool RegisterWindowClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC pr
   if (registered) return true;
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = CS_IME | CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = proc;
+  windowClass.cbWndExtra = kModuleWindowExtraBytes;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.lpszClassName = name;

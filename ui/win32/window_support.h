@@ -29,7 +29,10 @@ SkinRect WorkAreaAt(SkinPoint point);
 inline SkinRect WorkAreaAt(POINT point) { return WorkAreaAt(SkinPoint{point.x, point.y}); }
 
 // One window class per process: registers it once (an existing class counts as registered) and
-// unregisters it only if this code registered it. `registered` is the class's own flag.
+// unregisters it only if this code registered it. `registered` is the class's own flag. Every
+// class of the module's windows has the IME class style with redraw on resize, the arrow cursor
+// and these extra window bytes.
+inline constexpr int kModuleWindowExtraBytes = 12;
 bool RegisterWindowClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc,
                              bool& registered);
 void UnregisterWindowClassOnce(HINSTANCE instance, const wchar_t* name, bool& registered);

@@ -12,6 +12,11 @@ void ModuleAddRef();
 void ModuleRelease();
 LONG ModuleReferenceCount();
 
+// The module lock that guards the class factory's creation and deletion: made at process attach
+// (the load fails without it) and deleted at unload.
+bool CreateModuleLock();
+void DeleteModuleLock();
+
 // A member that counts its owner into the module count for the owner's whole life, so that no
 // constructor or destructor path can forget one side.
 class ModuleReference {

@@ -126,23 +126,29 @@ struct Painting {
   Painting& operator=(const Painting&) = delete;
 };
 
-bool EnsureClass() {
-  HINSTANCE instance = ThisModule();
+}  // namespace
+
+// The same class shape as the module's other windows (ui/win32/window_support.h, which this
+// folder sits below): IME style with redraw on resize, 12 extra bytes, the arrow cursor. The
+// procedure is the default one: each window is subclassed to its own at creation.
+bool RegisterSoftKeyboardClass(HINSTANCE instance) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof(existing);
   if (GetClassInfoExW(instance, kSoftKeyboardClassName, &existing)) return true;
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = CS_IME | CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.cbWndExtra = 12;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kSoftKeyboardClassName;
   return RegisterClassExW(&windowClass) != 0;
 }
 
-}  // namespace
-
-void UnregisterSoftKeyboardClass() { UnregisterClassW(kSoftKeyboardClassName, ThisModule()); }
+void UnregisterSoftKeyboardClass(HINSTANCE instance) {
+  UnregisterClassW(kSoftKeyboardClassName, instance);
+}
 
 bool SoftKeyboardWindow::Show(HWND owner, const std::optional<Rect>& statusWindow) {
   RECT work{};
@@ -150,7 +156,7 @@ bool SoftKeyboardWindow::Show(HWND owner, const std::optional<Rect>& statusWindo
   const Point at = SoftKeyboardPosition(context_, statusWindow,
                                         Rect{work.left, work.top, work.right, work.bottom});
   if (!window_) {
-    if (!EnsureClass()) return false;
+    if (!RegisterSoftKeyboardClass(ThisModule())) return false;
     window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kSoftKeyboardClassName, L"skbd",
                               WS_POPUP | WS_DISABLED, at.x, at.y, kSoftKeyboardWidth,
                               kSoftKeyboardHeight, owner, nullptr, ThisModule(), nullptr);

@@ -59,7 +59,9 @@ class SoftKeyboardWindow {
   HWND window_ = nullptr;
 };
 
-// Removes the window class (module unload); it is registered on first use.
-void UnregisterSoftKeyboardClass();
+// Registers the class (process attach, or first use; an existing class is kept); removes it
+// (module unload).
+bool RegisterSoftKeyboardClass(HINSTANCE instance);
+void UnregisterSoftKeyboardClass(HINSTANCE instance);
 
 }  // namespace kal::ui::win32
