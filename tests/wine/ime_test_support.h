@@ -89,6 +89,36 @@ inline bool SetRegistryString(HKEY root, const wchar_t* key, const wchar_t* name
   return status == ERROR_SUCCESS;
 }
 
+// Creates every missing folder of a path that ends in a backslash.
+inline bool MakeFolders(const std::wstring& folder) {
+  for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos;
+       at = folder.find(L'\\', at + 1)) {
+    const std::wstring part = folder.substr(0, at);
+    if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies the files of a data folder (not the lock files the native tools leave beside them)
+// into `to`, which ends in a backslash; the number copied.
+inline int CopyDataFolder(const std::wstring& from, const std::wstring& to) {
+  if (!MakeFolders(to)) return 0;
+  int copied = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((from + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::wstring name = found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (name.size() > 5 && name.substr(name.size() - 5) == L".lock") continue;
+    if (CopyFileW((from + L"\\" + name).c_str(), (to + name).c_str(), FALSE)) ++copied;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return copied;
+}
+
 // Runs the thread's messages for a while.
 inline void PumpMessages(DWORD milliseconds) {
   const ULONGLONG end = GetTickCount64() + milliseconds;

@@ -118,6 +118,7 @@ void CheckItems(const ThreadMgr* threadMgr, const char* what) {
 void CheckActivation(const ServiceModule& module, DWORD flags, const char* what) {
   FakeHost host;
   DocumentMgr* document = host.NewDocument();
+  DocumentMgr* other = host.NewDocument();
   host.Focus(document);
   ActiveService service(module, host);
   if (!KAL_CHECK_EQ(service.Activate(flags), S_OK)) {
@@ -162,7 +163,6 @@ void CheckActivation(const ServiceModule& module, DWORD flags, const char* what)
   CheckItems(threadMgr, what);
 
   // A focus change moves the text-edit sink and preserves the same keys again, no more.
-  DocumentMgr* other = host.NewDocument();
   host.Focus(other);
   PumpMessages(20);
   KAL_CHECK_EQ(context->sinks.Count(IID_ITfTextEditSink), 0);
@@ -291,6 +291,7 @@ void Run() {
   };
   for (const auto& a : activations) CheckActivation(module, a.flags, a.what);
   CheckFailedActivations(module);
+  if (!Windows8OrLater()) CheckOldWindowsItems(module);
   // Every object of the module released: it may unload.
   KAL_CHECK_EQ(module.CanUnloadNow(), S_OK);
 }
@@ -301,15 +302,21 @@ void Run() {
 namespace kal::wine_test::tsf {
 namespace {
 
-// Runs this program again as Windows 7 (Wine's per-program version) and gives its result.
-int RunAsWindows7() {
+// Runs this program again as another Windows version (Wine's per-program setting) and gives its
+// result.
+int RunAs(const std::wstring& version) {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv || argc < 2) return 2;
+  const std::wstring data = argv[1];
+  LocalFree(argv);
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring name = self;
   name = name.substr(name.find_last_of(L"\\/") + 1);
   const std::wstring key = L"Software\\Wine\\AppDefaults\\" + name;
-  if (!SetRegistryString(HKEY_CURRENT_USER, key.c_str(), L"Version", L"win7")) return 2;
-  std::wstring command = L"\"" + std::wstring(self) + L"\" child-win7";
+  if (!SetRegistryString(HKEY_CURRENT_USER, key.c_str(), L"Version", version)) return 2;
+  std::wstring command = L"\"" + std::wstring(self) + L"\" \"" + data + L"\" child";
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
@@ -328,17 +335,18 @@ int RunAsWindows7() {
 }  // namespace
 }  // namespace kal::wine_test::tsf
 
-// No argument: the checks on this system. "win7": the language-bar checks as Windows 7.
+//   service_activation DEFAULT_DATA [as VERSION]
+// With "as win10" (a Wine version name) the checks run in a child under that version.
 int main(int argc, char** argv) {
   using namespace kal::wine_test::tsf;
-  const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "win7") return RunAsWindows7();
+  if (argc > 3 && std::string(argv[2]) == "as") {
+    const std::string version = argv[3];
+    return RunAs(std::wstring(version.begin(), version.end()));
+  }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (mode == "child-win7") {
-    ServiceModule module;
-    if (KAL_CHECK(module.loaded())) CheckOldWindowsItems(module);
-  } else {
-    Run();
+  {
+    TestData data(L"activation");
+    if (KAL_CHECK(data.ready())) Run();
   }
   CoUninitialize();
   return kal::wine_test::Finish();

@@ -247,16 +247,17 @@ void CheckRegistration(ITfInputProcessorProfiles* profiles) {
 
 bool ModuleLoaded() { return GetModuleHandleW(kModuleFile) != nullptr; }
 
-// Wine activates the profile's service itself when the thread manager starts.
+// Wine activates the profile's service itself when the thread manager starts (the profile
+// activated first: Wine 8 lists the client only after its thread manager's Activate).
 void CheckActivatedByWine(ITfInputProcessorProfiles* profiles) {
   const CLSID clsid = ServiceClsid();
-  KAL_CHECK_EQ(profiles->ActivateLanguageProfile(clsid, Language(), clsid), S_OK);
   Ref<ITfThreadMgr> threadMgr;
   if (!KAL_CHECK_EQ(CoCreateInstance(CLSID_TF_ThreadMgr, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_ITfThreadMgr, threadMgr.PutVoid()),
                     S_OK)) {
     return;
   }
+  KAL_CHECK_EQ(profiles->ActivateLanguageProfile(clsid, Language(), clsid), S_OK);
   TfClientId client = TF_CLIENTID_NULL;
   KAL_CHECK_EQ(threadMgr->Activate(&client), S_OK);
   PumpMessages(30);
@@ -277,6 +278,10 @@ void CheckActivatedByWine(ITfInputProcessorProfiles* profiles) {
   if (KAL_CHECK(open)) open->GetValue(&value);
   KAL_CHECK(value.vt == VT_I4 && value.lVal == 1);
   KAL_CHECK_EQ(threadMgr->Deactivate(), S_OK);
+  // Deactivated with the thread manager: its key sink is gone.
+  foreground = GUID_NULL;
+  if (keys) keys->GetForeground(&foreground);
+  KAL_CHECK(!IsEqualCLSID(foreground, clsid));
   keys.Reset();
   open.Reset();
   compartments.Reset();
@@ -294,6 +299,10 @@ void CheckKeysOnWine() {
   }
   TfClientId own = TF_CLIENTID_NULL;
   KAL_CHECK_EQ(threadMgr->Activate(&own), S_OK);
+  auto manager = QueryRef<ITfKeystrokeMgr>(threadMgr.Get(), IID_ITfKeystrokeMgr);
+  CLSID foreground = GUID_NULL;
+  if (manager) manager->GetForeground(&foreground);
+  KAL_CHECK(!IsEqualCLSID(foreground, ServiceClsid()));
   // Through COM and the registration: the module's in-process server.
   Ref<ITfTextInputProcessor> service;
   const HRESULT made = CoCreateInstance(ServiceClsid(), nullptr, CLSCTX_INPROC_SERVER,
@@ -312,7 +321,18 @@ void CheckKeysOnWine() {
     if (context) document->Push(context.Get());
     threadMgr->SetFocus(document.Get());
   }
-  if (service && KAL_CHECK_EQ(service->Activate(threadMgr.Get(), client), S_OK)) {
+  // Wine does not list a client it did not activate itself, so the service may refuse to start
+  // here; then it must have undone every step.
+  const HRESULT activated = service ? service->Activate(threadMgr.Get(), client) : E_FAIL;
+  std::printf("  the service on Wine's thread manager, activated by the test: 0x%08lx\n",
+              static_cast<unsigned long>(activated));
+  if (service && FAILED(activated)) {
+    foreground = GUID_NULL;
+    if (manager) manager->GetForeground(&foreground);
+    KAL_CHECK(!IsEqualCLSID(foreground, ServiceClsid()));
+    KAL_CHECK(!AnyModuleWindow());
+  }
+  if (service && SUCCEEDED(activated)) {
     auto keys = QueryRef<ITfKeyEventSink>(service.Get(), IID_ITfKeyEventSink);
     if (KAL_CHECK(keys) && context) {
       // Wine's context has no composition: the keys must do no harm, then deactivation cleans up.
@@ -334,6 +354,7 @@ void CheckKeysOnWine() {
   threadMgr->SetFocus(nullptr);
   context.Reset();
   document.Reset();
+  manager.Reset();
   threadMgr->Deactivate();
   threadMgr.Reset();
   store->Release();
@@ -348,8 +369,9 @@ void Run() {
     return;
   }
   CheckRegistration(profiles.Get());
-  CheckActivatedByWine(profiles.Get());
+  // Before the profile is activated, so that Wine starts no instance of its own beside it.
   CheckKeysOnWine();
+  CheckActivatedByWine(profiles.Get());
   profiles.Reset();
   // Nothing of the module is referenced any more: COM may unload it.
   if (HMODULE module = GetModuleHandleW(kModuleFile)) {
@@ -365,7 +387,10 @@ void Run() {
 
 int main() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  kal::wine_test::tsf::Run();
+  {
+    kal::wine_test::tsf::TestData data(L"msctf");
+    if (KAL_CHECK(data.ready())) kal::wine_test::tsf::Run();
+  }
   CoUninitialize();
   return kal::wine_test::Finish();
 }

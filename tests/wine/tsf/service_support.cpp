@@ -51,7 +51,43 @@ std::wstring GuidText(const GUID& guid) {
   return text;
 }
 
+std::wstring& CurrentDataFolder() {
+  static std::wstring folder = kDataFolder;
+  return folder;
+}
+
+std::wstring ReadDataLocation() {
+  wchar_t value[MAX_PATH] = {};
+  DWORD size = sizeof value - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, kImeKey, L"DataLocation", RRF_RT_REG_SZ, nullptr, value,
+                   &size) != ERROR_SUCCESS) {
+    return kDataFolder;
+  }
+  return value;
+}
+
 }  // namespace
+
+const std::wstring& DataFolder() { return CurrentDataFolder(); }
+
+TestData::TestData(const wchar_t* name) {
+  const std::vector<std::wstring> given = WindowsArguments(1, "usage: PROGRAM DEFAULT_DATA_FOLDER");
+  if (given.empty()) return;
+  const std::wstring folder = std::wstring(L"C:\\ProgramData\\KalidoIME3\\tsf-") + name + L"\\";
+  if (CopyDataFolder(given[0], folder) < 2) return;
+  previous_ = ReadDataLocation();
+  if (!SetRegistryString(HKEY_LOCAL_MACHINE, kImeKey, L"DataLocation", folder)) return;
+  CurrentDataFolder() = folder;
+  ImeSettings fixedOrder({{u"词频调整", u"禁止调整"}});
+  ready_ = fixedOrder.applied();
+  fixedOrder.Keep();
+}
+
+TestData::~TestData() {
+  if (previous_.empty()) return;
+  SetRegistryString(HKEY_LOCAL_MACHINE, kImeKey, L"DataLocation", previous_);
+  CurrentDataFolder() = kDataFolder;
+}
 
 bool Windows8OrLater() {
   OSVERSIONINFOW version = {};
@@ -120,7 +156,7 @@ void ActiveService::CheckReleased(const char* what) {
 }
 
 ImeSettings::ImeSettings(std::initializer_list<Line> lines) {
-  const platform::Path file = std::wstring(kDataFolder) + L"config.ksc";
+  const platform::Path file = DataFolder() + L"config.ksc";
   auto bytes = platform::ReadFileBytes(file);
   if (!bytes) return;
   original_ = *bytes;
@@ -139,7 +175,7 @@ ImeSettings::ImeSettings(std::initializer_list<Line> lines) {
 
 ImeSettings::~ImeSettings() {
   if (original_.empty()) return;
-  platform::WriteFileBytes(std::wstring(kDataFolder) + L"config.ksc", original_);
+  platform::WriteFileBytes(DataFolder() + L"config.ksc", original_);
 }
 
 bool ThreadWindowShown(const wchar_t* className) {

@@ -82,7 +82,27 @@ class ActiveService {
   std::map<std::string, ULONG> baseline_;
 };
 
-// IME settings changed in the installed config.ksc for the life of this object (restored after).
+// The module's data for one program: a fresh copy of the default data folder given as the
+// program's first argument, where the registry points the module while this object lives.
+// Commits do not reorder candidates there ("词频调整=禁止调整"), so every code keeps the
+// table's order whatever ran before.
+class TestData {
+ public:
+  explicit TestData(const wchar_t* name);
+  ~TestData();
+  TestData(const TestData&) = delete;
+  TestData& operator=(const TestData&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  std::wstring previous_;
+  bool ready_ = false;
+};
+
+// The folder the module reads now: the live TestData's, else the installed one.
+const std::wstring& DataFolder();
+
+// IME settings changed in the data folder's config.ksc for the life of this object.
 class ImeSettings {
  public:
   using Line = std::pair<std::u16string_view, std::u16string_view>;
@@ -91,6 +111,8 @@ class ImeSettings {
   ImeSettings(const ImeSettings&) = delete;
   ImeSettings& operator=(const ImeSettings&) = delete;
   bool applied() const { return applied_; }
+  // The change stays after this object.
+  void Keep() { original_.clear(); }
 
  private:
   std::vector<uint8_t> original_;

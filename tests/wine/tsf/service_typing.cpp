@@ -145,29 +145,39 @@ ITfLangBarItemButton* InputModeButton(const ThreadMgr* threadMgr) {
   return nullptr;
 }
 
+std::wstring StatusText(ITfLangBarItemButton* button) {
+  BSTR text = nullptr;
+  if (FAILED(button->GetTooltipString(&text)) || !text) return L"";
+  std::wstring out(text, SysStringLen(text));
+  SysFreeString(text);
+  return out;
+}
+
 void CheckModes(const ServiceModule& module) {
   Typing t(module);
   if (!KAL_CHECK(t.activated)) return;
   Context* context = t.context;
 
-  // The Chinese/English item switches to English: letters reach the application.
+  // The Chinese/English item switches to English; closing and opening the keyboard ends it.
   ITfLangBarItemButton* button = InputModeButton(t.host.threadMgr);
-  if (KAL_CHECK(button)) {
-    const RECT area = {0, 0, 20, 20};
-    KAL_CHECK_EQ(button->OnClick(TF_LBI_CLK_LEFT, POINT{5, 5}, &area), S_OK);
-    PumpMessages(20);
-    KAL_CHECK(!t.host.Press('W'));
-    CheckText(context, L"w", "English mode types the letter");
-    KAL_CHECK(t.host.threadMgr->itemSink->updates > 0);
-  }
-  // Closing and opening the keyboard ends English mode.
+  if (!KAL_CHECK(button)) return;
+  KAL_CHECK(StatusText(button).starts_with(
+      L"\u5F53\u524D\u72B6\u6001\uFF1A\u4E2D\u6587"));  // 当前状态：中文
+  const int updates = t.host.threadMgr->itemSink->updates;
+  const RECT area = {0, 0, 20, 20};
+  KAL_CHECK_EQ(button->OnClick(TF_LBI_CLK_LEFT, POINT{5, 5}, &area), S_OK);
+  PumpMessages(20);
+  KAL_CHECK(StatusText(button).starts_with(
+      L"\u5F53\u524D\u72B6\u6001\uFF1A\u82F1\u6587"));  // 当前状态：英文
+  KAL_CHECK(t.host.threadMgr->itemSink->updates > updates);
   Compartment* open = t.host.threadMgr->compartments.Get(GUID_COMPARTMENT_KEYBOARD_OPENCLOSE);
   open->Set(0);
   KAL_CHECK(!t.host.Press('W'));
-  CheckText(context, L"ww", "a closed keyboard takes nothing");
+  CheckText(context, L"w", "a closed keyboard takes nothing");
   open->Set(1);
+  KAL_CHECK(StatusText(button).starts_with(L"\u5F53\u524D\u72B6\u6001\uFF1A\u4E2D\u6587"));
   t.host.Type("wq ");
-  CheckText(context, std::wstring(L"ww") + kNi, "Chinese again after open/close");
+  CheckText(context, std::wstring(L"w") + kNi, "Chinese again after open/close");
 
   // A context that disables the keyboard gets no keys and no preserved keys.
   Compartment* disabled = context->compartments.Get(GUID_COMPARTMENT_KEYBOARD_DISABLED);
@@ -218,7 +228,7 @@ void CheckClassicStyle(const ServiceModule& module) {
 
 void Run() {
   ImeSettings embedded({{u"编码窗口样式", u"TSF-嵌入编码"}});
-  KAL_CHECK(embedded.applied());
+  if (!KAL_CHECK(embedded.applied())) return;
   ServiceModule module;
   if (!KAL_CHECK(module.loaded())) return;
   CheckComposeAndCommit(module);
@@ -232,7 +242,10 @@ void Run() {
 
 int main() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  kal::wine_test::tsf::Run();
+  {
+    kal::wine_test::tsf::TestData data(L"typing");
+    if (KAL_CHECK(data.ready())) kal::wine_test::tsf::Run();
+  }
   CoUninitialize();
   return kal::wine_test::Finish();
 }

@@ -146,7 +146,7 @@ void CheckCandidates(const ServiceModule& module, DWORD flags) {
 
 void Run() {
   ImeSettings embedded({{u"编码窗口样式", u"TSF-嵌入编码"}});
-  KAL_CHECK(embedded.applied());
+  if (!KAL_CHECK(embedded.applied())) return;
   ServiceModule module;
   if (!KAL_CHECK(module.loaded())) return;
   CheckCandidates(module, 0);
@@ -158,7 +158,10 @@ void Run() {
 
 int main() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  kal::wine_test::tsf::Run();
+  {
+    kal::wine_test::tsf::TestData data(L"uiless");
+    if (KAL_CHECK(data.ready())) kal::wine_test::tsf::Run();
+  }
   CoUninitialize();
   return kal::wine_test::Finish();
 }
