@@ -372,7 +372,17 @@ void Run() {
   // Before the profile is activated, so that Wine starts no instance of its own beside it.
   CheckKeysOnWine();
   CheckActivatedByWine(profiles.Get());
+  // The prefix is shared: what the installer would leave is taken away again.
+  Ref<ITfCategoryMgr> categories;
+  if (SUCCEEDED(CoCreateInstance(CLSID_TF_CategoryMgr, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_ITfCategoryMgr, categories.PutVoid()))) {
+    categories->UnregisterCategory(ServiceClsid(), GUID_TFCAT_TIP_KEYBOARD, ServiceClsid());
+  }
+  KAL_CHECK_EQ(profiles->Unregister(ServiceClsid()), S_OK);
+  KAL_CHECK(!ProfileListed(profiles.Get(), Language()));
   profiles.Reset();
+  const std::wstring server = L"Software\\Classes\\CLSID\\" + ClsidText();
+  KAL_CHECK_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, server.c_str()), ERROR_SUCCESS);
   // Nothing of the module is referenced any more: COM may unload it.
   if (HMODULE module = GetModuleHandleW(kModuleFile)) {
     using CanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();

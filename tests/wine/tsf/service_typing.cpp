@@ -60,6 +60,8 @@ void CheckComposeAndCommit(const ServiceModule& module) {
   KAL_CHECK(t.host.threadMgr->elementsBegun >= 1);
   KAL_CHECK(t.host.threadMgr->uiElements().empty());
   KAL_CHECK(t.CandidateWindowShown());
+  // The element follows the document's layout while it shows its own window.
+  KAL_CHECK_EQ(context->sinks.Count(IID_ITfTextLayoutSink), 1);
   // It stands below the composition, near its start, in screen coordinates.
   RECT shown = {};
   if (KAL_CHECK(ShownWindowRect(L"QXKLSKIN_CAND", &shown))) {
@@ -78,6 +80,7 @@ void CheckComposeAndCommit(const ServiceModule& module) {
   KAL_CHECK(context->OpenComposition() == nullptr);
   KAL_CHECK_EQ(context->selectionStart(), 3);
   KAL_CHECK(!t.CandidateWindowShown());
+  KAL_CHECK_EQ(context->sinks.Count(IID_ITfTextLayoutSink), 0);
 
   // A digit picks its slot; = turns the page; Esc drops the code.
   const struct {
