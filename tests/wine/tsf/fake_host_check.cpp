@@ -302,6 +302,24 @@ void Run() {
     CheckText(context, L"OK  cd", "terminated");
     KAL_CHECK(context->OpenComposition() == nullptr);
 
+    // A queued session waits for the application to grant it.
+    {
+      host.Type("gh");
+      HRESULT result = E_FAIL;
+      Ref<ProbeSession> ending(new ProbeSession(probe, context, ProbeSession::Step::kEnd, 0));
+      KAL_CHECK_EQ(context->RequestEditSession(host.threadMgr->client, ending.Get(),
+                                               TF_ES_ASYNC | TF_ES_READWRITE, &result),
+                   S_OK);
+      KAL_CHECK_EQ(result, TF_S_ASYNC);
+      KAL_CHECK(context->OpenComposition() != nullptr);
+      KAL_CHECK_EQ(context->Pump(), 1);
+      KAL_CHECK(context->OpenComposition() == nullptr);
+      CheckText(context, L"OK  cdgh", "ended by the queued session");
+      context->AppSelect(6, 8);
+      context->AppType(L"");
+      CheckText(context, L"OK  cd", "removed by the application");
+    }
+
     // An edit cookie is good only inside its own session.
     Ref<ITfRange> stale;
     KAL_CHECK_EQ(context->GetStart(0x1001, stale.Put()), TF_E_NOLOCK);

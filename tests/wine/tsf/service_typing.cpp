@@ -136,6 +136,39 @@ void CheckEndedFromOutside(const ServiceModule& module) {
   KAL_CHECK(!t.CandidateWindowShown());
   t.host.Type("wq ");
   CheckText(context, kept + kNi, "a new composition after the termination");
+
+  // The thread losing the focus ends the composition.
+  t.host.Type("wq");
+  KAL_CHECK(context->OpenComposition() != nullptr);
+  t.host.threadMgr->SetThreadFocus(false);
+  PumpMessages(20);
+  KAL_CHECK(context->OpenComposition() == nullptr);
+  CheckAttributes(context, GUID_NULL, "nothing marked after the focus went");
+  t.host.threadMgr->SetThreadFocus(true);
+  PumpMessages(20);
+}
+
+// One composition at a time: a key in another document ends the one left open in the first.
+void CheckTwoDocuments(const ServiceModule& module) {
+  FakeHost host;
+  DocumentMgr* first = host.NewDocument();
+  DocumentMgr* second = host.NewDocument();
+  host.Focus(first);
+  ActiveService service(module, host);
+  if (!KAL_CHECK_EQ(service.Activate(0), S_OK)) return;
+  Context* one = host.Focused();
+  host.Type("wq");
+  KAL_CHECK(one->OpenComposition() != nullptr);
+  host.Focus(second);
+  Context* two = host.Focused();
+  KAL_CHECK(host.Press('W'));
+  KAL_CHECK(one->OpenComposition() == nullptr);
+  CheckAttributes(one, GUID_NULL, "the first document's composition ended");
+  KAL_CHECK(two->OpenComposition() != nullptr);
+  CheckText(two, L"w", "the second document composes");
+  KAL_CHECK(host.Press(VK_ESCAPE));
+  host.Focus(first);  // the focus the baseline was taken with
+  service.DeactivateAndCheck("two documents");
 }
 
 ITfLangBarItemButton* InputModeButton(const ThreadMgr* threadMgr) {
@@ -236,6 +269,7 @@ void Run() {
   if (!KAL_CHECK(module.loaded())) return;
   CheckComposeAndCommit(module);
   CheckEndedFromOutside(module);
+  CheckTwoDocuments(module);
   CheckModes(module);
   CheckClassicStyle(module);
 }

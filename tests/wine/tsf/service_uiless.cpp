@@ -141,7 +141,7 @@ void CheckCandidates(const ServiceModule& module, DWORD flags) {
   KAL_CHECK(host.Press('W'));
   KAL_CHECK_EQ(host.threadMgr->uiElements().size(), 1);
   KAL_CHECK(!ThreadWindowShown(L"QXKLSKIN_CAND"));
-  service.DeactivateAndCheck("UI-less");
+  service.DeactivateAndCheck("UI-less, deactivated while composing");
 }
 
 void Run() {
