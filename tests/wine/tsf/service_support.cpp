@@ -70,6 +70,18 @@ std::wstring ReadDataLocation() {
 
 const std::wstring& DataFolder() { return CurrentDataFolder(); }
 
+bool Wanted(const char* group) {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  bool wanted = true;
+  if (argv && argc > 2) {
+    const std::wstring given = argv[2];
+    wanted = given == std::wstring(group, group + strlen(group));
+  }
+  LocalFree(argv);
+  return wanted;
+}
+
 TestData::TestData(const wchar_t* name) {
   const std::vector<std::wstring> given = WindowsArguments(1, "usage: PROGRAM DEFAULT_DATA_FOLDER");
   if (given.empty()) return;

@@ -215,21 +215,6 @@ void CheckModes(const ServiceModule& module) {
   t.host.Type("wq ");
   CheckText(context, std::wstring(L"w") + kNi, "Chinese again after open/close");
 
-  // A context that disables the keyboard gets no keys and no preserved keys.
-  Compartment* disabled = context->compartments.Get(GUID_COMPARTMENT_KEYBOARD_DISABLED);
-  disabled->Set(1);
-  const std::wstring typed = context->text();
-  KAL_CHECK(!t.host.Press('W'));
-  CheckText(context, typed + L"w", "a disabled context types the letter itself");
-  DocumentMgr* document = context->documentMgr;
-  t.host.Focus(nullptr);
-  t.host.Focus(document);
-  KAL_CHECK(t.host.threadMgr->preservedKeys().empty());
-  disabled->Set(0);
-  t.host.Focus(nullptr);
-  t.host.Focus(document);
-  KAL_CHECK(!t.host.threadMgr->preservedKeys().empty());
-
   // Shift+Space toggles full width, Ctrl+. the punctuation; neither key is eaten.
   const LONG before = t.Conversion();
   KAL_CHECK(!t.host.Press(VK_SPACE, {VK_LSHIFT}));
@@ -245,6 +230,26 @@ void CheckModes(const ServiceModule& module) {
   const std::wstring kept = context->text();
   t.host.Type("wq ");
   CheckText(context, kept + kNi, "typing after the preserved keys");
+}
+
+// A context that disables the keyboard gets no keys and no preserved keys.
+void CheckDisabledContext(const ServiceModule& module) {
+  Typing t(module);
+  if (!KAL_CHECK(t.activated)) return;
+  Context* context = t.context;
+  Compartment* disabled = context->compartments.Get(GUID_COMPARTMENT_KEYBOARD_DISABLED);
+  disabled->Set(1);
+  const std::wstring typed = context->text();
+  KAL_CHECK(!t.host.Press('W'));
+  CheckText(context, typed + L"w", "a disabled context types the letter itself");
+  DocumentMgr* document = context->documentMgr;
+  t.host.Focus(nullptr);
+  t.host.Focus(document);
+  KAL_CHECK(t.host.threadMgr->preservedKeys().empty());
+  disabled->Set(0);
+  t.host.Focus(nullptr);
+  t.host.Focus(document);
+  KAL_CHECK(!t.host.threadMgr->preservedKeys().empty());
 }
 
 void CheckClassicStyle(const ServiceModule& module) {
@@ -267,11 +272,14 @@ void Run() {
   if (!KAL_CHECK(embedded.applied())) return;
   ServiceModule module;
   if (!KAL_CHECK(module.loaded())) return;
-  CheckComposeAndCommit(module);
-  CheckEndedFromOutside(module);
-  CheckTwoDocuments(module);
-  CheckModes(module);
-  CheckClassicStyle(module);
+  if (Wanted("compose")) {
+    CheckComposeAndCommit(module);
+    CheckClassicStyle(module);
+  }
+  if (Wanted("ending")) CheckEndedFromOutside(module);
+  if (Wanted("documents")) CheckTwoDocuments(module);
+  if (Wanted("modes")) CheckModes(module);
+  if (Wanted("disabled")) CheckDisabledContext(module);
 }
 
 }  // namespace

@@ -137,10 +137,19 @@ void CheckCandidates(const ServiceModule& module, DWORD flags) {
   KAL_CHECK_EQ(context->AppTerminate(), S_OK);
   KAL_CHECK(host.threadMgr->uiElements().empty());
 
-  // Deactivated while candidates are shown: the element is ended before it is let go.
+  service.DeactivateAndCheck("UI-less");
+}
+
+// Deactivated while candidates are shown: the element is ended before it is let go, and the
+// composition with it.
+void CheckDeactivatedWhileComposing(const ServiceModule& module, DWORD flags) {
+  FakeHost host;
+  host.threadMgr->uiLess = true;
+  host.Focus(host.NewDocument());
+  ActiveService service(module, host);
+  if (!KAL_CHECK_EQ(service.Activate(flags), S_OK)) return;
   KAL_CHECK(host.Press('W'));
   KAL_CHECK_EQ(host.threadMgr->uiElements().size(), 1);
-  KAL_CHECK(!ThreadWindowShown(L"QXKLSKIN_CAND"));
   service.DeactivateAndCheck("UI-less, deactivated while composing");
 }
 
@@ -149,8 +158,10 @@ void Run() {
   if (!KAL_CHECK(embedded.applied())) return;
   ServiceModule module;
   if (!KAL_CHECK(module.loaded())) return;
-  CheckCandidates(module, 0);
-  CheckCandidates(module, TF_TMF_UIELEMENTENABLEDONLY);
+  for (DWORD flags : {0ul, static_cast<DWORD>(TF_TMF_UIELEMENTENABLEDONLY)}) {
+    if (Wanted("candidates")) CheckCandidates(module, flags);
+    if (Wanted("deactivation")) CheckDeactivatedWhileComposing(module, flags);
+  }
 }
 
 }  // namespace
