@@ -252,6 +252,31 @@ void CheckDisabledContext(const ServiceModule& module) {
   KAL_CHECK(!t.host.threadMgr->preservedKeys().empty());
 }
 
+// With association on, the commit stays in the document as converted composition text while
+// the words that follow it are offered.
+void CheckAssociation(const ServiceModule& module) {
+  ImeSettings association({{u"是否在上屏时开启词语联想", u"是"}});
+  if (!KAL_CHECK(association.applied())) return;
+  Typing t(module);
+  if (!KAL_CHECK(t.activated)) return;
+  Context* context = t.context;
+  t.host.Type("wq ");
+  CheckText(context, kNi, "the commit stays as composition text");
+  KAL_CHECK(context->OpenComposition() != nullptr);
+  CheckAttributes(context, kConvertedAttribute, "association text is marked converted");
+  // The second word that follows 你 is 们.
+  KAL_CHECK(t.host.Press('2'));
+  CheckText(context, L"\u4F60\u4EEC", "the associated word follows the commit");
+  KAL_CHECK(context->OpenComposition() == nullptr);
+  CheckAttributes(context, GUID_NULL, "nothing marked after the associated word");
+  // The application ending an association leaves the committed text.
+  t.host.Type("wq ");
+  KAL_CHECK(context->OpenComposition() != nullptr);
+  KAL_CHECK_EQ(context->AppTerminate(), S_OK);
+  CheckText(context, L"\u4F60\u4EEC\u4F60", "terminated association keeps the commit");
+  CheckAttributes(context, GUID_NULL, "nothing marked after the termination");
+}
+
 void CheckClassicStyle(const ServiceModule& module) {
   ImeSettings classic({{u"编码窗口样式", u"TSF-传统样式"}});
   if (!KAL_CHECK(classic.applied())) return;
@@ -276,6 +301,7 @@ void Run() {
     CheckComposeAndCommit(module);
     CheckClassicStyle(module);
   }
+  if (Wanted("association")) CheckAssociation(module);
   if (Wanted("ending")) CheckEndedFromOutside(module);
   if (Wanted("documents")) CheckTwoDocuments(module);
   if (Wanted("modes")) CheckModes(module);
