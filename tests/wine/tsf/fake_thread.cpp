@@ -656,6 +656,7 @@ void ObjectFactory::Revoke() {
 namespace {
 
 LRESULT CALLBACK DocumentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_IME_NOTIFY) ImeNotifications().push_back({wParam, lParam});
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -672,7 +673,13 @@ HWND DocumentWindow() {
   window = CreateWindowExW(0, windowClass.lpszClassName, L"kal-fake-tsf", WS_OVERLAPPEDWINDOW, 100,
                            100, 600, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
   ShowWindow(window, SW_SHOWNORMAL);
+  SetFocus(window);
   return window;
+}
+
+std::vector<std::pair<WPARAM, LPARAM>>& ImeNotifications() {
+  static std::vector<std::pair<WPARAM, LPARAM>> seen;
+  return seen;
 }
 
 FakeHost::FakeHost()

@@ -573,6 +573,8 @@ class ObjectFactory final : public Counted, public IClassFactory {
 // The one document window of the process, made on first use and kept: a visible window that is
 // destroyed costs Wine a second without a window manager.
 HWND DocumentWindow();
+// The WM_IME_NOTIFY messages that window received (an IMM32-aware application sees them).
+std::vector<std::pair<WPARAM, LPARAM>>& ImeNotifications();
 
 // The application: one thread manager, a window for its documents and the keyboard.
 class FakeHost {

@@ -4,6 +4,8 @@
 // keyboard's open/close compartment, and the preserved Shift+Space and Ctrl+. keys.
 #include <cstdlib>
 
+#include "host/win32/imm_api.h"
+// imm_api.h first: it brings windows.h.
 #include "tests/wine/check.h"
 #include "tests/wine/ime_test_support.h"
 #include "tests/wine/tsf/service_support.h"
@@ -40,15 +42,35 @@ struct Typing {
   bool activated = false;
 };
 
+// Whether the window's IMM32 input context is bound to the window itself.
+bool ImmBoundTo(HWND window) {
+  HIMC imc = ImmGetContext(window);
+  if (!imc) return false;
+  INPUTCONTEXT* context = ImmLockIMC(imc);
+  const bool bound = context && context->hWnd == window;
+  if (context) ImmUnlockIMC(imc);
+  ImmReleaseContext(window, imc);
+  return bound;
+}
+
 void CheckComposeAndCommit(const ServiceModule& module) {
   Typing t(module);
   if (!KAL_CHECK(t.activated)) return;
   Context* context = t.context;
   context->AppType(L"ab");
 
+  ImeNotifications().clear();
   KAL_CHECK(t.host.Press('W'));
   KAL_CHECK(t.host.Press('Q'));
   CheckText(context, L"abwq", "code shown in the document");
+  // The window has an IMM32 context of its own: an IMM-aware application hears of the list.
+  const bool bound = ImmBoundTo(t.host.window);
+  KAL_CHECK(bound);
+  if (bound) {
+    const auto& seen = ImeNotifications();
+    KAL_CHECK(seen.size() >= 2 && seen[0] == std::make_pair(WPARAM{IMN_OPENCANDIDATE}, LPARAM{1}) &&
+              seen[1] == std::make_pair(WPARAM{IMN_CHANGECANDIDATE}, LPARAM{1}));
+  }
   KAL_CHECK(context->OpenComposition() != nullptr);
   KAL_CHECK_EQ(context->selectionStart(), 4);
   const std::vector<GUID> attributes = context->AttributeGuids();
@@ -74,8 +96,16 @@ void CheckComposeAndCommit(const ServiceModule& module) {
     KAL_CHECK(std::abs(shown.left - code.left) <= 64);
   }
 
+  ImeNotifications().clear();
   KAL_CHECK(t.host.Press(VK_SPACE));
   CheckText(context, std::wstring(L"ab") + kNi, "space commits the first candidate");
+  if (bound) {
+    bool closed = false;
+    for (const auto& seen : ImeNotifications()) {
+      closed = closed || seen == std::make_pair(WPARAM{IMN_CLOSECANDIDATE}, LPARAM{1});
+    }
+    KAL_CHECK(closed);
+  }
   CheckAttributes(context, GUID_NULL, "no attribute after the commit");
   KAL_CHECK(context->OpenComposition() == nullptr);
   KAL_CHECK_EQ(context->selectionStart(), 3);
