@@ -20,10 +20,10 @@ constexpr wchar_t kFen[] = L"\u5206";  // 分, first of w's second page
 
 // One activated service over a focused document, deactivated and checked at the end.
 struct Typing {
-  explicit Typing(const ServiceModule& module) : service(module, host) {
+  explicit Typing(const ServiceModule& module, DWORD flags = 0) : service(module, host) {
     host.Focus(host.NewDocument());
     context = host.Focused();
-    activated = SUCCEEDED(service.Activate(0));
+    activated = SUCCEEDED(service.Activate(flags));
     PumpMessages(30);
   }
   ~Typing() { service.DeactivateAndCheck("typing"); }
@@ -95,6 +95,23 @@ void CheckComposeAndCommit(const ServiceModule& module) {
     KAL_CHECK(shown.top >= code.top);
     KAL_CHECK(std::abs(shown.left - code.left) <= 64);
   }
+
+  // The application window moves: the next change of the composition brings the list along.
+  RECT before = {};
+  GetWindowRect(t.host.window, &before);
+  SetWindowPos(t.host.window, nullptr, before.left + 150, before.top + 80, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  KAL_CHECK(t.host.Press(VK_BACK));
+  CheckText(context, L"abw", "Backspace shortens the code");
+  RECT moved = {};
+  if (KAL_CHECK(ShownWindowRect(L"QXKLSKIN_CAND", &moved))) {
+    const RECT code = context->CharacterBox(2);
+    KAL_CHECK(moved.top >= code.top);
+    KAL_CHECK(std::abs(moved.left - code.left) <= 64);
+  }
+  SetWindowPos(t.host.window, nullptr, before.left, before.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  KAL_CHECK(t.host.Press('Q'));
 
   ImeNotifications().clear();
   KAL_CHECK(t.host.Press(VK_SPACE));
@@ -310,16 +327,25 @@ void CheckAssociation(const ServiceModule& module) {
 void CheckClassicStyle(const ServiceModule& module) {
   ImeSettings classic({{u"编码窗口样式", u"TSF-传统样式"}});
   if (!KAL_CHECK(classic.applied())) return;
-  Typing t(module);
+  {
+    Typing t(module);
+    if (!KAL_CHECK(t.activated)) return;
+    // The document holds one unmarked space; the code is in the candidate window.
+    t.host.Type("wq");
+    CheckText(t.context, L" ", "a single placeholder space");
+    CheckAttributes(t.context, GUID_NULL, "the placeholder is not marked");
+    KAL_CHECK_EQ(t.context->selectionStart(), 0);
+    KAL_CHECK(t.CandidateWindowShown());
+    KAL_CHECK(t.host.Press(VK_SPACE));
+    CheckText(t.context, kNi, "the commit replaces the placeholder");
+  }
+  // A service activated with flags (here for UI elements only) shows the code itself.
+  Typing t(module, TF_TMF_UIELEMENTENABLEDONLY);
   if (!KAL_CHECK(t.activated)) return;
-  // The document holds one unmarked space; the code is in the candidate window.
   t.host.Type("wq");
-  CheckText(t.context, L" ", "a single placeholder space");
-  CheckAttributes(t.context, GUID_NULL, "the placeholder is not marked");
-  KAL_CHECK_EQ(t.context->selectionStart(), 0);
-  KAL_CHECK(t.CandidateWindowShown());
-  KAL_CHECK(t.host.Press(VK_SPACE));
-  CheckText(t.context, kNi, "the commit replaces the placeholder");
+  CheckText(t.context, L"wq", "the code, not a placeholder");
+  CheckAttributes(t.context, kInputAttribute, "the code is marked as input");
+  KAL_CHECK(t.host.Press(VK_ESCAPE));
 }
 
 void Run() {
