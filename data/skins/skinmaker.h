@@ -108,4 +108,12 @@ struct BuiltSkin {
 // The built-in skin ("builtin.col") and the skins installed in "davurivir".
 std::vector<BuiltSkin> BuildAllSkins(Glyphs& glyphs);
 
+// The module's language-bar icons: resource identifier and .ico file bytes.
+struct BuiltIcon {
+  int id = 0;
+  std::vector<uint8_t> file;
+};
+std::vector<uint8_t> IconFile(const std::vector<ui::SkinImage>& images);
+std::vector<BuiltIcon> BuildLangBarIcons(Glyphs& glyphs);
+
 }  // namespace kal::skinmaker

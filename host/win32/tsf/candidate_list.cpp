@@ -211,9 +211,9 @@ HRESULT CCandidateList::Begin(TfEditCookie ec, ITfContext* context, ITfRange* ra
     threadMgr->QueryInterface(IID_ITfUIElementMgr, reinterpret_cast<void**>(manager.Put()));
   }
   if (manager && id_ == TF_INVALID_UIELEMENTID) {
-    if (FAILED(manager->BeginUIElement(static_cast<ITfUIElement*>(
-                                           static_cast<ITfCandidateListUIElementBehavior*>(this)),
-                                       &show_, &id_))) {
+    if (FAILED(manager->BeginUIElement(
+            static_cast<ITfUIElement*>(static_cast<ITfCandidateListUIElementBehavior*>(this)),
+            &show_, &id_))) {
       id_ = TF_INVALID_UIELEMENTID;
       show_ = TRUE;
     } else if (show_) {

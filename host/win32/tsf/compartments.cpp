@@ -6,8 +6,8 @@ ComPtr<ITfCompartment> FindCompartment(IUnknown* owner, REFGUID guid) {
   ComPtr<ITfCompartment> compartment;
   if (!owner) return compartment;
   ComPtr<ITfCompartmentMgr> manager;
-  if (FAILED(owner->QueryInterface(IID_ITfCompartmentMgr,
-                                   reinterpret_cast<void**>(manager.Put()))) ||
+  if (FAILED(
+          owner->QueryInterface(IID_ITfCompartmentMgr, reinterpret_cast<void**>(manager.Put()))) ||
       !manager) {
     return compartment;
   }

@@ -81,12 +81,12 @@ bool RequestEditSession(CTextService& service, ITfContext* context, CEditSession
   if (context) {
     const DWORD access = readWrite ? TF_ES_READWRITE : TF_ES_READ;
     HRESULT result = E_FAIL;
-    HRESULT hr = context->RequestEditSession(service.ClientId(), session, TF_ES_SYNC | access,
-                                             &result);
+    HRESULT hr =
+        context->RequestEditSession(service.ClientId(), session, TF_ES_SYNC | access, &result);
     // Refused synchronously (inside another lock, for one): later, whenever the document allows.
     if (!session->Ran() && (FAILED(hr) || FAILED(result))) {
-      hr = context->RequestEditSession(service.ClientId(), session,
-                                       TF_ES_ASYNCDONTCARE | access, &result);
+      hr = context->RequestEditSession(service.ClientId(), session, TF_ES_ASYNCDONTCARE | access,
+                                       &result);
     }
     ok = SUCCEEDED(hr);
   }

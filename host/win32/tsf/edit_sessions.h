@@ -77,8 +77,8 @@ class CGetTextExtentEditSession final : public CEditSessionBase {
 // of a command that already ran) and shows the outcome in the document.
 class CKeyHandlerEditSession final : public CEditSessionBase {
  public:
-  CKeyHandlerEditSession(CTextService* service, ITfContext* context,
-                         std::function<void()> work, std::optional<std::vector<NoticeRecord>> notices);
+  CKeyHandlerEditSession(CTextService* service, ITfContext* context, std::function<void()> work,
+                         std::optional<std::vector<NoticeRecord>> notices);
 
  private:
   void Run(TfEditCookie ec) override;

@@ -111,8 +111,8 @@ STDMETHODIMP CLangBarItem::GetIcon(HICON* icon) {
     const ItemIconFacts facts = service_ ? service_->IconFacts() : ItemIconFacts{};
     const int id = LangBarItemIcon(spec_.kind, facts);
     // The framework owns the icon it is given. Without the resource the item shows no icon.
-    *icon = static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0,
-                                          0, LR_DEFAULTSIZE));
+    *icon = static_cast<HICON>(
+        LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     return S_OK;
   });
 }
@@ -125,7 +125,7 @@ STDMETHODIMP CLangBarItem::OnClick(TfLBIClick click, POINT, const RECT*) {
     switch (spec_.kind) {
       case LangBarItemKind::OpenClose:
         if (click == TF_LBI_CLK_RIGHT) {
-          service_->ShowMenu(ui::MenuKind::Main, nullptr);
+          service_->ShowMenu(ui::MenuKind::Main, POINT{-1000, -1000});
         } else if (service_->IconFacts().state != StatusState::CapsLock) {
           const bool english = (c.modes & engine::kModeEnglish) != 0;
           service_->RunCommand({english ? cmd::kChineseInput : cmd::kEnglishInput});
@@ -175,7 +175,7 @@ STDMETHODIMP CLangBarItem::InitMenu(ITfMenu* menu) {
       case LangBarItemKind::OpenClose:
       case LangBarItemKind::Options:
         // The main menu stands in for a language-bar menu.
-        service_->ShowMenu(ui::MenuKind::Main, nullptr);
+        service_->ShowMenu(ui::MenuKind::Main, POINT{-1000000, -1000000});
         break;
       default:
         break;

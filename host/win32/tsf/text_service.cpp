@@ -2,8 +2,6 @@
 // manager, the focused context, thread focus and compartments, and the functions.
 #include "host/win32/tsf/tsf_api.h"
 // tsf_api.h first: the creation header needs the COM types.
-#include "host/win32/tsf/text_service.h"
-
 #include <versionhelpers.h>
 
 #include <algorithm>
@@ -23,8 +21,10 @@
 #include "host/win32/tsf/display_attributes.h"
 #include "host/win32/tsf/edit_sessions.h"
 #include "host/win32/tsf/lang_bar_items.h"
+#include "host/win32/tsf/text_service.h"
 #include "host/win32/tsf/text_service_impl.h"
 #include "settings/settings_fields.h"
+#include "ui/skin.h"
 #include "ui/tips/win32/tip_window_win32.h"
 
 namespace kal::host::win32::tsf {
@@ -87,6 +87,8 @@ CTextService::CTextService() {
 }
 
 CTextService::~CTextService() {
+  // Released without Deactivate: nothing may take a new reference to the service now.
+  destroying_ = true;
   DoDeactivate();
   const std::lock_guard lock(g_servicesLock);
   auto& s = Services();
@@ -179,15 +181,15 @@ bool CTextService::RunCommand(const engine::UiCommand& command) {
   return DispatchUiCommand(state_->session, command, *commandHost_);
 }
 
-bool CTextService::ShowMenu(ui::MenuKind kind, HWND owner) {
+bool CTextService::ShowMenu(ui::MenuKind kind, POINT offScreen) {
   if (!state_) return false;
   // A menu needs an owner window: without the view's window a text-less tip far off-screen
   // serves, and goes again afterwards.
   std::unique_ptr<ui::win32::TipWindow> stand;
-  if (!owner) owner = FocusWindow();
+  HWND owner = FocusWindow();
   if (!owner) {
     stand = std::make_unique<ui::win32::TipWindow>(ModuleInstance());
-    if (stand->Show(ui::kTipNoTimer, nullptr, immersive_, {-1000000, -1000000}, u"")) {
+    if (stand->Show(ui::kTipNoTimer, nullptr, immersive_, {offScreen.x, offScreen.y}, u"")) {
       owner = stand->Handle();
     }
   }
@@ -257,10 +259,9 @@ HRESULT CTextService::DoActivate(ITfThreadMgr* threadMgr, TfClientId clientId, D
       ime.Has(settings::ime_field::kFeatures, settings::layout::features::kCustomInitialMode);
   LONG compartmentMode = 0;
   ReadCompartment(threadMgr, GUID_COMPARTMENT_KEYBOARD_INPUTMODE_CONVERSION, &compartmentMode);
-  const ActivationModes modes =
-      InitialActivationModes(Windows8OrLater(), initialState,
-                             ime.Get(settings::ime_field::kConversionMode),
-                             static_cast<uint32_t>(compartmentMode));
+  const ActivationModes modes = InitialActivationModes(
+      Windows8OrLater(), initialState, ime.Get(settings::ime_field::kConversionMode),
+      static_cast<uint32_t>(compartmentMode));
   WriteCompartment(threadMgr, GUID_COMPARTMENT_KEYBOARD_OPENCLOSE, modes.open ? 1 : 0, clientId);
   // 4. The conversion compartment; the session's mode flags follow.
   WriteCompartment(threadMgr, GUID_COMPARTMENT_KEYBOARD_INPUTMODE_CONVERSION,
@@ -274,8 +275,8 @@ HRESULT CTextService::DoActivate(ITfThreadMgr* threadMgr, TfClientId clientId, D
   immersive_ = IsImmersiveActivation(flags);
 
   // 6. Sinks, in order; the caller unwinds everything on a failure.
-  if (!AdviseSource(threadMgr, IID_ITfThreadMgrEventSink,
-                    static_cast<ITfThreadMgrEventSink*>(this), &threadMgrCookie_)) {
+  if (!AdviseSource(threadMgr, IID_ITfThreadMgrEventSink, static_cast<ITfThreadMgrEventSink*>(this),
+                    &threadMgrCookie_)) {
     return E_FAIL;
   }
   {
@@ -290,10 +291,10 @@ HRESULT CTextService::DoActivate(ITfThreadMgr* threadMgr, TfClientId clientId, D
   }
   {
     ComPtr<ITfKeystrokeMgr> keys;
-    if (FAILED(threadMgr->QueryInterface(IID_ITfKeystrokeMgr,
-                                         reinterpret_cast<void**>(keys.Put()))) ||
-        !keys || FAILED(keys->AdviseKeyEventSink(clientId, static_cast<ITfKeyEventSink*>(this),
-                                                  TRUE))) {
+    if (FAILED(
+            threadMgr->QueryInterface(IID_ITfKeystrokeMgr, reinterpret_cast<void**>(keys.Put()))) ||
+        !keys ||
+        FAILED(keys->AdviseKeyEventSink(clientId, static_cast<ITfKeyEventSink*>(this), TRUE))) {
       return E_FAIL;
     }
     keySinkAdvised_ = true;
@@ -379,6 +380,12 @@ void CTextService::DoDeactivate() {
   // The session saves the initial state when the settings ask for it (on deselection).
   if (state_) state_->session.Deselect();
   DestroyWindows();
+  // Open compositions are ended in their documents before their references go.
+  if (!destroying_) {
+    for (const auto& slot : compositions_.All()) {
+      if (slot.context) RequestEndComposition(slot.context);
+    }
+  }
   EndCandidateElement();
   UnadviseTextEditSink();
   UnadviseSource(threadMgr_.Get(), &profileCookie_);
@@ -426,8 +433,16 @@ STDMETHODIMP CTextService::OnSetFocus(ITfDocumentMgr* focus, ITfDocumentMgr*) {
   return GuardEntry<HRESULT>(S_OK, [&] {
     if (!state_) return S_OK;
     state_->session.Activate(true);
-    PreserveKeys();
+    // The new focus first: whether it is disabled decides the preserved keys.
     AdviseTextEditSink(focus);
+    PreserveKeys();
+    // Another process may have chosen another skin meanwhile.
+    if (const engine::InputContext* c = state_->session.Context()) {
+      ui::SkinPackage* skin = ContextSkin(*state_);
+      if (skin && ui::ReloadSkinIfChanged(ui::ContextSkinSources(*c), skin) && commandHost_) {
+        commandHost_->SkinChanged();
+      }
+    }
     state_->applicationWindow = FocusWindow();
     if (focus) {
       RefreshCandidateWindow(*state_);
@@ -471,8 +486,7 @@ STDMETHODIMP CTextService::OnEndEdit(ITfContext* context, TfEditCookie ec, ITfEd
       }
     }
     ComPtr<IEnumTfRanges> updates;
-    if (SUCCEEDED(record->GetTextAndPropertyUpdates(TF_GTP_INCL_TEXT, nullptr, 0,
-                                                    updates.Put())) &&
+    if (SUCCEEDED(record->GetTextAndPropertyUpdates(TF_GTP_INCL_TEXT, nullptr, 0, updates.Put())) &&
         updates) {
       ITfRange* r = nullptr;
       while (updates->Next(1, &r, nullptr) == S_OK) {

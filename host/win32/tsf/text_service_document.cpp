@@ -64,8 +64,8 @@ ITfComposition* CTextService::CompositionOf(ITfContext* context) const {
 
 bool CTextService::StartComposition(TfEditCookie ec, ITfContext* context) {
   if (!context || CompositionOf(context)) return CompositionOf(context) != nullptr;
-  ComPtr<ITfInsertAtSelection> insert = ComPtr<ITfContext>(context).As<ITfInsertAtSelection>(
-      IID_ITfInsertAtSelection);
+  ComPtr<ITfInsertAtSelection> insert =
+      ComPtr<ITfContext>(context).As<ITfInsertAtSelection>(IID_ITfInsertAtSelection);
   ComPtr<ITfContextComposition> compose =
       ComPtr<ITfContext>(context).As<ITfContextComposition>(IID_ITfContextComposition);
   if (!insert || !compose) return false;
@@ -198,9 +198,9 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
                        ComPtr<ITfContext>(context).As<ITfInsertAtSelection>(
                            IID_ITfInsertAtSelection)) {
           ComPtr<ITfRange> range;
-          if (SUCCEEDED(insert->InsertTextAtSelection(
-                  ec, 0, reinterpret_cast<const WCHAR*>(text.data()),
-                  static_cast<LONG>(text.size()), range.Put())) &&
+          if (SUCCEEDED(
+                  insert->InsertTextAtSelection(ec, 0, reinterpret_cast<const WCHAR*>(text.data()),
+                                                static_cast<LONG>(text.size()), range.Put())) &&
               range) {
             PlaceCaret(ec, context, range.Get(), static_cast<LONG>(text.size()));
           }
@@ -232,9 +232,8 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
     const ComPtr<ITfRange> range = RangeOf(CompositionOf(context));
     if (!range) return;
     const uint32_t options = engine::Ime(*c).Get(settings::ime_field::kOptions);
-    const bool embedded =
-        (options & (settings::layout::options::kTsfEmbedCode |
-                    settings::layout::options::kTsfEmbedFirst)) != 0;
+    const bool embedded = (options & (settings::layout::options::kTsfEmbedCode |
+                                      settings::layout::options::kTsfEmbedFirst)) != 0;
     if (association) {
       // The text committed just before stays as composition text beside the association list.
       const std::u16string_view last = c->lastOutput.View();

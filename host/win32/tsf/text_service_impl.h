@@ -63,16 +63,14 @@ class CTextService final : public ITfTextInputProcessorEx,
   STDMETHODIMP OnPopContext(ITfContext*) override { return S_OK; }
 
   // ITfTextEditSink
-  STDMETHODIMP OnEndEdit(ITfContext* context, TfEditCookie cookie,
-                         ITfEditRecord* record) override;
+  STDMETHODIMP OnEndEdit(ITfContext* context, TfEditCookie cookie, ITfEditRecord* record) override;
 
   // ITfKeyEventSink
   STDMETHODIMP OnSetFocus(BOOL foreground) override;
   STDMETHODIMP OnTestKeyDown(ITfContext* context, WPARAM wParam, LPARAM lParam,
                              BOOL* eaten) override;
   STDMETHODIMP OnKeyDown(ITfContext* context, WPARAM wParam, LPARAM lParam, BOOL* eaten) override;
-  STDMETHODIMP OnTestKeyUp(ITfContext* context, WPARAM wParam, LPARAM lParam,
-                           BOOL* eaten) override;
+  STDMETHODIMP OnTestKeyUp(ITfContext* context, WPARAM wParam, LPARAM lParam, BOOL* eaten) override;
   STDMETHODIMP OnKeyUp(ITfContext* context, WPARAM wParam, LPARAM lParam, BOOL* eaten) override;
   STDMETHODIMP OnPreservedKey(ITfContext* context, REFGUID guid, BOOL* eaten) override;
 
@@ -142,7 +140,8 @@ class CTextService final : public ITfTextInputProcessorEx,
   std::u16string StatusText() const;
   // Runs a UI command or a popup menu with the TSF command host.
   bool RunCommand(const engine::UiCommand& command);
-  bool ShowMenu(ui::MenuKind kind, HWND owner);
+  // Without a window of the focused view the menu's owner is a text-less tip at `offScreen`.
+  bool ShowMenu(ui::MenuKind kind, POINT offScreen);
 
   // The application window of the focused view (null when it has none).
   HWND FocusWindow() const;
@@ -177,6 +176,7 @@ class CTextService final : public ITfTextInputProcessorEx,
   DWORD activationFlags_ = 0;
   bool immersive_ = false;
   bool activated_ = false;
+  bool destroying_ = false;
   std::unique_ptr<ImmContext> state_;
 
   DWORD threadMgrCookie_ = kNoCookie;

@@ -44,9 +44,8 @@ HRESULT CTextService::HandleKey(KeyStep step, ITfContext* context, WPARAM wParam
   *eaten = FALSE;
   return GuardEntry<HRESULT>(S_OK, [&] {
     const KeyEvent event = NormalizeServiceKey(
-        KeyEventFromMessage(static_cast<UINT>(wParam), lParam | (step >= KeyStep::TestUp
-                                                                     ? LPARAM(0x80000000)
-                                                                     : LPARAM(0))));
+        KeyEventFromMessage(static_cast<UINT>(wParam),
+                            lParam | (step >= KeyStep::TestUp ? LPARAM(0x80000000) : LPARAM(0))));
     const bool capsLock = event.virtualKey == vk::kCapsLock;
     bool taken = false;
     switch (step) {
@@ -113,8 +112,7 @@ STDMETHODIMP CTextService::OnTestKeyUp(ITfContext* context, WPARAM wParam, LPARA
   return HandleKey(KeyStep::TestUp, context, wParam, lParam, eaten);
 }
 
-STDMETHODIMP CTextService::OnKeyUp(ITfContext* context, WPARAM wParam, LPARAM lParam,
-                                   BOOL* eaten) {
+STDMETHODIMP CTextService::OnKeyUp(ITfContext* context, WPARAM wParam, LPARAM lParam, BOOL* eaten) {
   return HandleKey(KeyStep::Up, context, wParam, lParam, eaten);
 }
 
@@ -137,7 +135,8 @@ void CTextService::StartKeyHandler(ITfContext* context, const KeyEvent* event,
   } else {
     work = [session, hotKeyAction] { session->RunHotKeyAction(hotKeyAction); };
   }
-  auto* edit = new (std::nothrow) CKeyHandlerEditSession(this, target, std::move(work), std::nullopt);
+  auto* edit =
+      new (std::nothrow) CKeyHandlerEditSession(this, target, std::move(work), std::nullopt);
   RequestEditSession(*this, target, edit, true);
 }
 
@@ -151,8 +150,8 @@ bool CTextService::PreserveKeys() {
   preserved_ = PreservedKeys(engine::Kme(c), ime.Has(settings::ime_field::kNoComboKeys),
                              IsDisabled(), !IsOpen());
   ComPtr<ITfKeystrokeMgr> keys;
-  if (FAILED(threadMgr_->QueryInterface(IID_ITfKeystrokeMgr,
-                                        reinterpret_cast<void**>(keys.Put()))) ||
+  if (FAILED(
+          threadMgr_->QueryInterface(IID_ITfKeystrokeMgr, reinterpret_cast<void**>(keys.Put()))) ||
       !keys) {
     preserved_.clear();
     return false;

@@ -24,9 +24,9 @@ bool Windows8OrLaterForItems() {
   info.dwOSVersionInfoSize = sizeof(info);
   info.dwMajorVersion = 6;
   info.dwMinorVersion = 2;
-  const DWORDLONG mask = VerSetConditionMask(
-      VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL), VER_MINORVERSION,
-      VER_GREATER_EQUAL);
+  const DWORDLONG mask =
+      VerSetConditionMask(VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL),
+                          VER_MINORVERSION, VER_GREATER_EQUAL);
   return VerifyVersionInfoW(&info, VER_MAJORVERSION | VER_MINORVERSION, mask) != FALSE;
 }
 
