@@ -119,6 +119,25 @@ inline int CopyDataFolder(const std::wstring& from, const std::wstring& to) {
   return copied;
 }
 
+// The command line the configuration program stand-in was started with, once it has written it
+// (at most about ten seconds after `started`); empty when it never ran. Call ForgetConfigCall()
+// before starting it.
+inline void ForgetConfigCall() { DeleteFileW(kConfigCallFile); }
+inline std::string WaitForConfigCall() {
+  for (int i = 0; i < 100; ++i) {
+    Sleep(100);
+    HANDLE file = CreateFileW(kConfigCallFile, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    char buffer[2048];
+    DWORD got = 0;
+    const BOOL read = ReadFile(file, buffer, sizeof buffer, &got, nullptr);
+    CloseHandle(file);
+    if (read && got > 0) return std::string(buffer, got);
+  }
+  return {};
+}
+
 // Runs the thread's messages for a while.
 inline void PumpMessages(DWORD milliseconds) {
   const ULONGLONG end = GetTickCount64() + milliseconds;

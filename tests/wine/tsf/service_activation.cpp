@@ -115,6 +115,37 @@ void CheckItems(const ThreadMgr* threadMgr, const char* what) {
   std::printf("  %s: %zu language-bar item(s)\n", what, items.size());
 }
 
+// The functions an application finds on the service: its name, the settings, reconversion.
+void CheckFunctions(const ActiveService& service, FakeHost& host) {
+  auto configure = service.As<ITfFnConfigure>(IID_ITfFnConfigure);
+  if (!KAL_CHECK(configure)) return;
+  BSTR name = nullptr;
+  KAL_CHECK_EQ(configure->GetDisplayName(&name), S_OK);
+  // The language name of the settings: 中文(简体) - 竹影输入法.
+  KAL_CHECK(name && std::wstring(name, SysStringLen(name)) ==
+                        L"\u4E2D\u6587(\u7B80\u4F53) - \u7AF9\u5F71\u8F93\u5165\u6CD5");
+  SysFreeString(name);
+  ForgetConfigCall();
+  KAL_CHECK_EQ(configure->Show(host.window, LANGIDFROMLCID(GetUserDefaultLCID()), ServiceClsid()),
+               S_OK);
+  const std::string called = WaitForConfigCall();
+  if (!KAL_CHECK(called.find("/n {3C7A1F52-9B64-4E0D-A815-62F0C4D9B7E3}") != std::string::npos)) {
+    std::printf("  configuration program called with '%s'\n", called.c_str());
+  }
+  auto reconversion = service.As<ITfFnReconversion>(IID_ITfFnReconversion);
+  if (!KAL_CHECK(reconversion)) return;
+  // Nothing to reconvert, and the answer says so in every out parameter.
+  auto* range = new Range(host.Focused(), 0, 0);
+  auto* unset = reinterpret_cast<ITfRange*>(static_cast<UINT_PTR>(1));
+  ITfRange* result = unset;
+  BOOL convertible = 7;
+  KAL_CHECK_EQ(reconversion->QueryRange(range, &result, &convertible), S_OK);
+  KAL_CHECK(result != unset);
+  KAL_CHECK(convertible == FALSE);
+  if (result && result != unset) result->Release();
+  range->Release();
+}
+
 void CheckActivation(const ServiceModule& module, DWORD flags, const char* what) {
   FakeHost host;
   DocumentMgr* document = host.NewDocument();
@@ -184,6 +215,8 @@ void CheckActivation(const ServiceModule& module, DWORD flags, const char* what)
   KAL_CHECK(threadMgr->itemSink->updates > 0);
   open->Set(1);
   PumpMessages(30);
+
+  if (flags == 0) CheckFunctions(service, host);
 
   // The thread losing and regaining the focus.
   threadMgr->SetThreadFocus(false);
