@@ -15,6 +15,26 @@ constexpr GUID kProbeKey = {
 
 class ProbeService;
 
+// Counts the layout changes a context reports.
+class LayoutCounter final : public Counted, public ITfTextLayoutSink {
+ public:
+  LayoutCounter() : Counted("LayoutCounter") {}
+  KAL_FAKE_IUNKNOWN
+  STDMETHODIMP OnLayoutChange(ITfContext*, TfLayoutCode code, ITfContextView* view) override {
+    changes += code == TF_LC_CHANGE && view ? 1 : 0;
+    return S_OK;
+  }
+  int changes = 0;
+
+ protected:
+  void* Interface(REFIID iid) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ITfTextLayoutSink)) {
+      return static_cast<ITfTextLayoutSink*>(this);
+    }
+    return nullptr;
+  }
+};
+
 // Runs one step of the probe inside a lock.
 class ProbeSession final : public Counted, public ITfEditSession {
  public:
@@ -264,8 +284,18 @@ void Run() {
     KAL_CHECK_EQ(host.categories->registrations, 1);
     KAL_CHECK(host.threadMgr->keySink() != nullptr);
 
-    // Letters compose with the attribute; the caret follows; space commits and clears it.
+    // Letters compose with the attribute; the caret follows; space commits and clears it. The
+    // layout sinks hear of each change of the text.
+    auto* layout = new LayoutCounter;
+    DWORD layoutCookie = TF_INVALID_COOKIE;
+    KAL_CHECK_EQ(context->AdviseSink(IID_ITfTextLayoutSink, static_cast<ITfTextLayoutSink*>(layout),
+                                     &layoutCookie),
+                 S_OK);
     host.Type("ab");
+    KAL_CHECK_EQ(layout->changes, 2);
+    KAL_CHECK_EQ(context->UnadviseSink(layoutCookie), S_OK);
+    KAL_CHECK_EQ(layout->refs(), 1);
+    layout->Release();
     CheckText(context, L"ab", "composing");
     KAL_CHECK(context->OpenComposition() != nullptr);
     KAL_CHECK_EQ(context->selectionStart(), 2);
