@@ -486,8 +486,10 @@ STDMETHODIMP EditRecord::GetTextAndPropertyUpdates(DWORD, const GUID**, ULONG,
                                                    IEnumTfRanges** out) {
   if (!out) return E_INVALIDARG;
   std::vector<Range*> changed;
-  if (changedEnd_ >= changedStart_ && changedStart_ >= 0) {
-    changed.push_back(new Range(context_, changedStart_, changedEnd_));
+  const LONG size = static_cast<LONG>(context_->text().size());
+  if (changedStart_ >= 0) {
+    const LONG start = std::min(changedStart_, size);
+    changed.push_back(new Range(context_, start, std::clamp(changedEnd_, start, size)));
   }
   *out = new RangeEnum(std::move(changed));
   return S_OK;
