@@ -262,6 +262,71 @@ void CheckFailedActivations(const ServiceModule& module) {
   }
 }
 
+// A language-bar menu as the language bar builds it from an item's InitMenu.
+class MenuRecorder final : public Counted, public ITfMenu {
+ public:
+  MenuRecorder() : Counted("MenuRecorder") {}
+  KAL_FAKE_IUNKNOWN
+  STDMETHODIMP AddMenuItem(UINT id, DWORD flags, HBITMAP, HBITMAP, const WCHAR* text, ULONG length,
+                           ITfMenu** submenu) override {
+    if (submenu) *submenu = nullptr;
+    entries.push_back({id, flags, std::wstring(text ? text : L"", text ? length : 0)});
+    return S_OK;
+  }
+  struct Entry {
+    UINT id;
+    DWORD flags;
+    std::wstring text;
+  };
+  std::vector<Entry> entries;
+
+ protected:
+  void* Interface(REFIID iid) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ITfMenu)) {
+      return static_cast<ITfMenu*>(this);
+    }
+    return nullptr;
+  }
+};
+
+// The soft-keyboard item's menu: thirteen layouts, a separator and the close entry; choosing a
+// layout shows the soft keyboard with it, the close entry toggles it off.
+void CheckSoftKeyboardMenu(const ThreadMgr* threadMgr) {
+  ITfLangBarItemButton* button = nullptr;
+  for (const LangBarEntry& item : threadMgr->langBarItems()) {
+    if (IsEqualGUID(item.info.guidItem, kSoftKeyboardItem)) {
+      button = static_cast<ITfLangBarItemButton*>(item.item);
+    }
+  }
+  if (!KAL_CHECK(button)) return;
+  auto menu = [button] {
+    auto* recorder = new MenuRecorder;
+    button->InitMenu(recorder);
+    std::vector<MenuRecorder::Entry> entries = recorder->entries;
+    KAL_CHECK_EQ(recorder->refs(), 1);
+    recorder->Release();
+    return entries;
+  };
+  std::vector<MenuRecorder::Entry> entries = menu();
+  const UINT ids[] = {21, 22, 23, 24, 25, 26, 27, 28, 29, 210, 211, 212, 213};
+  if (!KAL_CHECK_EQ(entries.size(), 15)) return;
+  for (size_t i = 0; i < 13; ++i) KAL_CHECK_EQ(entries[i].id, ids[i]);
+  KAL_CHECK(entries[0].text == L"&1   PC \u952E\u76D8");  // &1   PC 键盘
+  KAL_CHECK((entries[13].flags & TF_LBMENUF_SEPARATOR) != 0);
+  KAL_CHECK_EQ(entries[14].id, 214);
+  KAL_CHECK(entries[14].text == L"&C \u5173\u95ED\u8F6F\u952E\u76D8    ");  // &C 关闭软键盘
+
+  KAL_CHECK_EQ(button->OnMenuSelect(23), S_OK);
+  PumpMessages(30);
+  KAL_CHECK(ThreadWindowShown(L"QXKLSKIN_SKBD"));
+  entries = menu();
+  KAL_CHECK(entries.size() == 15 && (entries[2].flags & TF_LBMENUF_CHECKED) != 0 &&
+            (entries[0].flags & TF_LBMENUF_CHECKED) == 0);
+  KAL_CHECK_EQ(button->OnMenuSelect(214), S_OK);
+  PumpMessages(30);
+  KAL_CHECK(!ThreadWindowShown(L"QXKLSKIN_SKBD"));
+}
+
 // Before Windows 8: the four other items join the Chinese/English one while the status bar is
 // embedded in the language bar; otherwise the module's own status window stands in for them.
 void CheckOldWindowsItems(const ServiceModule& module) {
@@ -308,6 +373,18 @@ void CheckOldWindowsItems(const ServiceModule& module) {
   }
 }
 
+// The soft-keyboard item of Windows 7 with the status bar embedded (the shipped settings).
+void CheckSoftKeyboardItem(const ServiceModule& module) {
+  if (Windows8OrLater()) return;
+  FakeHost host;
+  host.Focus(host.NewDocument());
+  ActiveService service(module, host);
+  if (!KAL_CHECK_EQ(service.Activate(0), S_OK)) return;
+  PumpMessages(30);
+  CheckSoftKeyboardMenu(host.threadMgr);
+  service.DeactivateAndCheck("soft-keyboard item");
+}
+
 void Run() {
   ServiceModule module;
   if (!KAL_CHECK(module.loaded())) return;
@@ -322,9 +399,12 @@ void Run() {
       {TF_TMF_IMMERSIVEMODE, "immersive"},
       {TF_TMF_SECUREMODE, "secure"},
   };
-  for (const auto& a : activations) CheckActivation(module, a.flags, a.what);
-  CheckFailedActivations(module);
-  if (!Windows8OrLater()) CheckOldWindowsItems(module);
+  if (Wanted("activation")) {
+    for (const auto& a : activations) CheckActivation(module, a.flags, a.what);
+    CheckFailedActivations(module);
+    if (!Windows8OrLater()) CheckOldWindowsItems(module);
+  }
+  if (Wanted("softkeyboard")) CheckSoftKeyboardItem(module);
   // Every object of the module released: it may unload.
   KAL_CHECK_EQ(module.CanUnloadNow(), S_OK);
 }
@@ -349,7 +429,7 @@ int RunAs(const std::wstring& version) {
   name = name.substr(name.find_last_of(L"\\/") + 1);
   const std::wstring key = L"Software\\Wine\\AppDefaults\\" + name;
   if (!SetRegistryString(HKEY_CURRENT_USER, key.c_str(), L"Version", version)) return 2;
-  std::wstring command = L"\"" + std::wstring(self) + L"\" \"" + data + L"\" child";
+  std::wstring command = L"\"" + std::wstring(self) + L"\" \"" + data + L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
@@ -368,8 +448,9 @@ int RunAs(const std::wstring& version) {
 }  // namespace
 }  // namespace kal::wine_test::tsf
 
-//   service_activation DEFAULT_DATA [as VERSION]
-// With "as win10" (a Wine version name) the checks run in a child under that version.
+//   service_activation DEFAULT_DATA [GROUP | as VERSION]
+// A group ("activation", "softkeyboard") runs only its checks; with "as win10" (a Wine version
+// name) all of them run in a child under that version.
 int main(int argc, char** argv) {
   using namespace kal::wine_test::tsf;
   if (argc > 3 && std::string(argv[2]) == "as") {
