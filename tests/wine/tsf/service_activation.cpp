@@ -368,6 +368,15 @@ void CheckOldWindowsItems(const ServiceModule& module) {
       KAL_CHECK_EQ(found, 1);
     }
     KAL_CHECK_EQ(ThreadWindowShown(L"QXKLSKIN_STATUS"), c.statusWindow);
+    if (c.statusWindow) {
+      // The own status window follows the thread's focus.
+      host.threadMgr->SetThreadFocus(false);
+      PumpMessages(30);
+      KAL_CHECK(!ThreadWindowShown(L"QXKLSKIN_STATUS"));
+      host.threadMgr->SetThreadFocus(true);
+      PumpMessages(30);
+      KAL_CHECK(ThreadWindowShown(L"QXKLSKIN_STATUS"));
+    }
     service.DeactivateAndCheck("before Windows 8");
     KAL_CHECK(!ThreadWindowShown(L"QXKLSKIN_STATUS"));
   }
