@@ -420,6 +420,8 @@ bool HostSession::RunWindowCommand(int command, int a, int b) {
   return result.handled;
 }
 
+void HostSession::ForgetModifierTap() { ForgetLastScan(); }
+
 void HostSession::RunHotKeyAction(uint64_t action) {
   BeginEntry();
   if (!context_) return;

@@ -114,6 +114,9 @@ class HostSession final : private engine::HostEvents, private platform::Desktop 
   bool RunWindowCommand(int command, int a = 0, int b = 0);
   // A combination binding that arrived as a system hot key (the IMM32 host registers them).
   void RunHotKeyAction(uint64_t action);
+  // A key the host saw outside the key test (a preserved key under TSF) ends any modifier
+  // tap in progress: releasing Shift after Shift+Space is no Shift tap.
+  static void ForgetModifierTap();
   // The input context gains or loses the focus. Losing it closes the composition; gaining it
   // catches up with tables that another process has grown meanwhile (closing an open
   // composition only when a table has to move under its candidates).

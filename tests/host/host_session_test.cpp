@@ -220,6 +220,11 @@ TEST(HostSession, ModifierTapsRunTheirBindingWithin500Ms) {
   t.Host().Deliver(KeyEventFor('A', true));
   t.Host().Deliver(up);
   EXPECT_FALSE(t.Context().modes & engine::kModeClosed);
+  // A key that went past the test (a preserved Shift+Space under TSF) also ends the tap.
+  t.Host().Deliver(down);
+  HostSession::ForgetModifierTap();
+  t.Host().Deliver(up);
+  EXPECT_FALSE(t.Context().modes & engine::kModeClosed);
 
   // The left Shift has no binding of its own in the shipped scheme.
   t.Type("{Esc}{LShift}");

@@ -50,6 +50,19 @@ void SetAttribute(TfEditCookie ec, ITfContext* context, ITfRange* range, TfGuidA
   property->SetValue(ec, range, &v);
 }
 
+void InsertAtSelection(TfEditCookie ec, ITfContext* context, std::u16string_view text) {
+  if (text.empty()) return;
+  const ComPtr<ITfInsertAtSelection> insert =
+      ComPtr<ITfContext>(context).As<ITfInsertAtSelection>(IID_ITfInsertAtSelection);
+  if (!insert) return;
+  ComPtr<ITfRange> range;
+  if (SUCCEEDED(insert->InsertTextAtSelection(ec, 0, reinterpret_cast<const WCHAR*>(text.data()),
+                                              static_cast<LONG>(text.size()), range.Put())) &&
+      range) {
+    PlaceCaret(ec, context, range.Get(), static_cast<LONG>(text.size()));
+  }
+}
+
 ComPtr<ITfRange> RangeOf(ITfComposition* composition) {
   ComPtr<ITfRange> range;
   if (composition && FAILED(composition->GetRange(range.Put()))) range.Reset();
@@ -181,12 +194,17 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
   if (!state_ || !context) return;
   engine::InputContext* c = state_->session.Context();
   if (!c) return;
+  // Association after the call: the commit stays in the document as composition text.
+  const bool associationAfter = (c->modes & engine::kModeAssociation) != 0;
   for (const NoticeRecord& n : notices) {
     switch (n.kind) {
       case NoticeKind::Result: {
-        // A commit replaces the composition, after the association text it was showing.
-        std::u16string text = associationShown_ ? associationText_ + n.text : n.text;
-        if (ITfComposition* composition = CompositionOf(context)) {
+        // A commit replaces the composition, after the association text it was showing; when
+        // association follows, the commit itself becomes the new composition text.
+        const std::u16string prefix = associationShown_ ? associationText_ : std::u16string();
+        const std::u16string text = associationAfter ? prefix : prefix + n.text;
+        ITfComposition* composition = CompositionOf(context);
+        if (composition) {
           if (const ComPtr<ITfRange> range = RangeOf(composition)) {
             SetRangeText(ec, range.Get(), text);
             SetAttribute(ec, context, range.Get(), TF_INVALID_GUIDATOM);
@@ -194,16 +212,14 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
           }
           associationShown_ = false;
           EndComposition(ec, context, false);
-        } else if (const ComPtr<ITfInsertAtSelection> insert =
-                       ComPtr<ITfContext>(context).As<ITfInsertAtSelection>(
-                           IID_ITfInsertAtSelection)) {
-          ComPtr<ITfRange> range;
-          if (SUCCEEDED(
-                  insert->InsertTextAtSelection(ec, 0, reinterpret_cast<const WCHAR*>(text.data()),
-                                                static_cast<LONG>(text.size()), range.Put())) &&
-              range) {
-            PlaceCaret(ec, context, range.Get(), static_cast<LONG>(text.size()));
-          }
+        } else {
+          InsertAtSelection(ec, context, text);
+        }
+        if (associationAfter) {
+          associationText_ = n.text;
+          associationShown_ = StartComposition(ec, context);
+          // Without a composition the commit goes in as plain text.
+          if (!associationShown_) InsertAtSelection(ec, context, n.text);
         }
         break;
       }
@@ -225,8 +241,12 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
     }
   }
 
-  // The document follows the engine's state.
+  // The document follows the engine's state. Association text that is no longer offered stays
+  // as plain text before anything new is composed.
   const bool association = (c->modes & engine::kModeAssociation) != 0;
+  if (associationShown_ && !association && CompositionOf(context)) {
+    EndComposition(ec, context, false);
+  }
   if (c->compositionOpen || association) {
     if (!StartComposition(ec, context)) return;
     const ComPtr<ITfRange> range = RangeOf(CompositionOf(context));
@@ -236,9 +256,11 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
                                       settings::layout::options::kTsfEmbedFirst)) != 0;
     if (association) {
       // The text committed just before stays as composition text beside the association list.
-      const std::u16string_view last = c->lastOutput.View();
-      associationText_.assign(last.begin(), last.end());
-      associationShown_ = true;
+      if (!associationShown_) {
+        const std::u16string_view last = c->lastOutput.View();
+        associationText_.assign(last.begin(), last.end());
+        associationShown_ = true;
+      }
       SetRangeText(ec, range.Get(), associationText_);
       SetAttribute(ec, context, range.Get(), convertedAtom_);
       PlaceCaret(ec, context, range.Get(), static_cast<LONG>(associationText_.size()));

@@ -26,14 +26,34 @@ bool CTextService::TestKey(ITfContext* context, const KeyEvent& event) {
   // Only the focused context is served, and nothing while it is disabled.
   if (!state_ || !state_->session.Context() || context != advisedContext_.Get()) return false;
   if (IsDisabled()) return false;
-  if (event.keyUp && OtherModifiersHeld(event, LiveModifiers())) return false;
+  if (event.keyUp && OtherModifiersHeld(event, LiveModifiers())) {
+    HostSession::ForgetModifierTap();
+    return false;
+  }
+  // One composition across contexts: one still open elsewhere ends (its code with it) before
+  // this context's key is tested.
+  if (!event.keyUp) {
+    for (const auto& slot : compositions_.All()) {
+      if (slot.context && slot.context != context) {
+        state_->session.CompleteComposition();
+        RequestEndComposition(slot.context);
+      }
+    }
+  }
   const bool taken = state_->session.TestKey(event, LiveModifiers(), KeyTime());
   DeliverNotices(context);
   return taken;
 }
 
 void CTextService::AfterCapsLock(bool) {
-  // The session applied "Capslock转英文标点" in its test; the items show the new state.
+  // The session applied "Capslock转英文标点" in its test; the composition ends with the switch
+  // and the items show the new state.
+  const engine::InputContext* c = state_ ? state_->session.Context() : nullptr;
+  if (c && engine::Ime(*c).Has(settings::ime_field::kCapsLockEnglishPunct) && advisedContext_ &&
+      CompositionOf(advisedContext_.Get())) {
+    state_->session.CompleteComposition();
+    RequestEndComposition(advisedContext_.Get());
+  }
   WriteConversionCompartment();
   RefreshLanguageBar();
 }
@@ -196,6 +216,7 @@ STDMETHODIMP CTextService::OnPreservedKey(ITfContext* context, REFGUID guid, BOO
     const std::optional<PreservedKey> key = FindPreservedKey(preserved_, g);
     if (!key) return S_OK;
     const engine::InputContext& c = *state_->session.Context();
+    HostSession::ForgetModifierTap();
     switch (key->kind) {
       case PreservedKind::ShiftSpace:
         RunCommand({(c.modes & engine::kModeFullWidth) ? cmd::kFullWidthOff : cmd::kFullWidthOn});
