@@ -759,7 +759,10 @@ bool FakeHost::KeyEvent(UINT vk, bool down) {
 
 bool FakeHost::Press(UINT vk, std::initializer_list<UINT> modifiers) {
   auto hold = [this](UINT key, bool down) {
-    keys_[key] = down ? 0x80 : 0;
+    // Caps Lock changes its toggle as it goes down.
+    const BYTE toggle = key == VK_CAPITAL ? static_cast<BYTE>((keys_[key] & 1) ^ (down ? 1 : 0))
+                                          : static_cast<BYTE>(0);
+    keys_[key] = static_cast<BYTE>((down ? 0x80 : 0) | toggle);
     UINT generic = 0;
     if (key == VK_LSHIFT || key == VK_RSHIFT) generic = VK_SHIFT;
     if (key == VK_LCONTROL || key == VK_RCONTROL) generic = VK_CONTROL;

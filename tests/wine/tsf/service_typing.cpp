@@ -299,6 +299,37 @@ void CheckDisabledContext(const ServiceModule& module) {
   KAL_CHECK(!t.host.threadMgr->preservedKeys().empty());
 }
 
+// With "Capslock转英文标点" on, Caps Lock ends the composition and switches the punctuation.
+void CheckCapsLock(const ServiceModule& module) {
+  ImeSettings caps({{u"Capslock转英文标点", u"是"}});
+  if (!KAL_CHECK(caps.applied())) return;
+  Typing t(module);
+  if (!KAL_CHECK(t.activated)) return;
+  ITfLangBarItemButton* button = InputModeButton(t.host.threadMgr);
+  if (!KAL_CHECK(button)) return;
+  Context* context = t.context;
+  // Caps Lock is the application's key; turning it on switches to English punctuation, turning
+  // it off back to Chinese punctuation.
+  KAL_CHECK(!t.host.Press(VK_CAPITAL));
+  KAL_CHECK((GetKeyState(VK_CAPITAL) & 1) != 0);
+  const std::wstring on = StatusText(button);
+  KAL_CHECK(on.starts_with(L"\u5F53\u524D\u72B6\u6001\uFF1A\u5927\u5199"));  // 当前状态：大写
+  KAL_CHECK(on.find(L"\uFF0C\u82F1\u6587\u6807\u70B9") != std::wstring::npos);  // ，英文标点
+  KAL_CHECK(!t.host.Press(VK_CAPITAL));
+  KAL_CHECK((GetKeyState(VK_CAPITAL) & 1) == 0);
+  const std::wstring off = StatusText(button);
+  KAL_CHECK(off.starts_with(L"\u5F53\u524D\u72B6\u6001\uFF1A\u4E2D\u6587"));  // 当前状态：中文
+  KAL_CHECK(off.find(L"\uFF0C\u4E2D\u6587\u6807\u70B9") != std::wstring::npos);  // ，中文标点
+  // While composing, Caps Lock ends the composition.
+  t.host.Type("wq");
+  KAL_CHECK(context->OpenComposition() != nullptr);
+  t.host.Press(VK_CAPITAL);
+  PumpMessages(30);
+  KAL_CHECK(context->OpenComposition() == nullptr);
+  if (GetKeyState(VK_CAPITAL) & 1) t.host.Press(VK_CAPITAL);
+  PumpMessages(30);
+}
+
 // With association on, the commit stays in the document as converted composition text while
 // the words that follow it are offered.
 void CheckAssociation(const ServiceModule& module) {
@@ -362,6 +393,7 @@ void Run() {
   if (Wanted("documents")) CheckTwoDocuments(module);
   if (Wanted("modes")) CheckModes(module);
   if (Wanted("disabled")) CheckDisabledContext(module);
+  if (Wanted("capslock")) CheckCapsLock(module);
 }
 
 }  // namespace
