@@ -43,7 +43,8 @@ inline constexpr GUID kOptionItem = {
 // The cookie every item hands out for its one sink.
 inline constexpr DWORD kItemSinkCookie = 0x0FAB0FA1;
 
-// Whether the system counts as Windows 8 or later (as the module asks: GetVersionEx).
+// Whether the system reports Windows 8 or later to this program (Wine: the prefix's or the
+// program's configured version).
 bool Windows8OrLater();
 
 // The text service's class identifier.
