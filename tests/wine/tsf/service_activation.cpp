@@ -4,6 +4,8 @@
 // after deactivation (the module can then unload).
 #include <olectl.h>
 
+#include "platform/files.h"
+#include "settings/settings_container.h"
 #include "tests/wine/check.h"
 #include "tests/wine/ime_test_support.h"
 #include "tests/wine/tsf/service_support.h"
@@ -146,6 +148,29 @@ void CheckFunctions(const ActiveService& service, FakeHost& host) {
   range->Release();
 }
 
+size_t ComboCount() {
+  auto bytes = platform::ReadFileBytes(DataFolder() + L"config.ksc");
+  if (!bytes) return 0;
+  const auto bound = settings::BindSettings(std::span<uint8_t>(*bytes));
+  return bound ? bound->Kme().ComboCount() : 0;
+}
+
+// "禁用组合快捷键": not one key preserved, not even after a focus change.
+void CheckNoComboKeys(const ServiceModule& module) {
+  ImeSettings none({{u"禁用组合快捷键", u"是"}});
+  if (!KAL_CHECK(none.applied())) return;
+  FakeHost host;
+  DocumentMgr* document = host.NewDocument();
+  host.Focus(document);
+  ActiveService service(module, host);
+  if (!KAL_CHECK_EQ(service.Activate(0), S_OK)) return;
+  KAL_CHECK(host.threadMgr->preservedKeys().empty());
+  host.Focus(nullptr);
+  host.Focus(document);
+  KAL_CHECK(host.threadMgr->preservedKeys().empty());
+  service.DeactivateAndCheck("no combination keys");
+}
+
 void CheckActivation(const ServiceModule& module, DWORD flags, const char* what) {
   FakeHost host;
   DocumentMgr* document = host.NewDocument();
@@ -189,8 +214,13 @@ void CheckActivation(const ServiceModule& module, DWORD flags, const char* what)
     KAL_CHECK_EQ(ctrlPeriod->key.uVKey, VK_OEM_PERIOD);
     KAL_CHECK_EQ(ctrlPeriod->key.uModifiers, TF_MOD_CONTROL);
   }
+  // Every combination of the key table, and the two fixed keys.
   const size_t preserved = threadMgr->preservedKeys().size();
-  KAL_CHECK(preserved > 2);
+  const size_t combinations = ComboCount();
+  if (preserved != combinations + 2) {
+    std::printf("  %s: %zu preserved keys, %zu combinations\n", what, preserved, combinations);
+  }
+  KAL_CHECK_EQ(preserved, combinations + 2);
   CheckItems(threadMgr, what);
 
   // A focus change moves the text-edit sink and preserves the same keys again, no more.
@@ -411,6 +441,7 @@ void Run() {
   if (Wanted("activation")) {
     for (const auto& a : activations) CheckActivation(module, a.flags, a.what);
     CheckFailedActivations(module);
+    CheckNoComboKeys(module);
     if (!Windows8OrLater()) CheckOldWindowsItems(module);
   }
   if (Wanted("softkeyboard")) CheckSoftKeyboardItem(module);
