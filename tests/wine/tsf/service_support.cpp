@@ -7,6 +7,7 @@
 #include "settings/text_settings_ime.h"
 #include "tests/wine/check.h"
 #include "tests/wine/ime_test_support.h"
+#include "tests/wine/window_test_support.h"
 
 namespace kal::wine_test::tsf {
 namespace {
@@ -21,29 +22,6 @@ Function Resolve(HMODULE module, const char* name) {
 
 constexpr const wchar_t* kModuleClasses[] = {L"QXKLSKIN_CAND", L"QXKLSKIN_STATUS", L"QXKLSKIN_SKBD",
                                              L"QXKLSKIN_TIPS", L"QXKLSKIN_DICT"};
-
-struct WindowSearch {
-  const wchar_t* className;
-  bool visibleOnly;
-  HWND found;
-};
-
-BOOL CALLBACK FindThreadWindow(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<WindowSearch*>(parameter);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (wcscmp(name, search->className) == 0 && (!search->visibleOnly || IsWindowVisible(window))) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindWindowOfClass(const wchar_t* className, bool visibleOnly) {
-  WindowSearch search = {className, visibleOnly, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), FindThreadWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 std::wstring GuidText(const GUID& guid) {
   wchar_t text[40] = {};
@@ -69,6 +47,11 @@ std::wstring ReadDataLocation() {
 }  // namespace
 
 const std::wstring& DataFolder() { return CurrentDataFolder(); }
+
+std::wstring ArtifactFolder() {
+  const std::vector<std::wstring> given = WindowsArguments(3, "");
+  return given.size() == 3 ? given[2] : std::wstring();
+}
 
 bool Wanted(const char* group) {
   int argc = 0;
@@ -191,17 +174,17 @@ ImeSettings::~ImeSettings() {
 }
 
 bool ThreadWindowShown(const wchar_t* className) {
-  return FindWindowOfClass(className, true) != nullptr;
+  return WaitForOwnWindow(className, true, 0) != nullptr;
 }
 
 bool ShownWindowRect(const wchar_t* className, RECT* rect) {
-  HWND window = FindWindowOfClass(className, true);
+  HWND window = WaitForOwnWindow(className, true, 0);
   return window && GetWindowRect(window, rect);
 }
 
 bool AnyModuleWindow() {
   for (const wchar_t* name : kModuleClasses) {
-    if (FindWindowOfClass(name, false) != nullptr) return true;
+    if (WaitForOwnWindow(name, false, 0) != nullptr) return true;
   }
   return false;
 }

@@ -17,6 +17,9 @@ namespace kal::wine_test::tsf {
 // none for all.
 bool Wanted(const char* group);
 
+// The folder for screenshots, the program's third argument (empty when none is given).
+std::wstring ArtifactFolder();
+
 // The identities the text service shows the framework.
 inline constexpr GUID kInputAttribute = {
     0x5b0e7c21, 0x4a9d, 0x4f3b, {0x8e, 0x61, 0x2d, 0x7a, 0x9c, 0x04, 0xb1, 0xe5}};

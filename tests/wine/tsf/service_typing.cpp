@@ -7,6 +7,7 @@
 #include "host/win32/imm_api.h"
 // imm_api.h first: it brings windows.h.
 #include "tests/wine/check.h"
+#include "tests/wine/desktop_support.h"
 #include "tests/wine/ime_test_support.h"
 #include "tests/wine/tsf/service_support.h"
 
@@ -367,6 +368,12 @@ void CheckClassicStyle(const ServiceModule& module) {
     CheckAttributes(t.context, GUID_NULL, "the placeholder is not marked");
     KAL_CHECK_EQ(t.context->selectionStart(), 0);
     KAL_CHECK(t.CandidateWindowShown());
+    // For people to look at: the code in the candidate window's merged layout.
+    RECT shown = {};
+    const std::wstring folder = ArtifactFolder();
+    if (!folder.empty() && ShownWindowRect(L"QXKLSKIN_CAND", &shown)) {
+      KAL_CHECK(SaveBmp(CaptureScreen(shown), folder + L"\\tsf_classic_style.bmp"));
+    }
     KAL_CHECK(t.host.Press(VK_SPACE));
     CheckText(t.context, kNi, "the commit replaces the placeholder");
   }
