@@ -73,5 +73,4 @@ void DestroyDictionaryPopup(ImmContext& state) {
   if (state.dictionaryPopup) state.dictionaryPopup->popup.Destroy();
 }
 
-
 }  // namespace kal::host::win32

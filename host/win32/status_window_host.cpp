@@ -109,5 +109,4 @@ std::optional<RECT> StatusWindowRect(const ImmContext& state) {
   return rect;
 }
 
-
 }  // namespace kal::host::win32

@@ -10,8 +10,7 @@ namespace kal::host::win32 {
 bool RegisterModuleWindowClasses(HINSTANCE instance) {
   return ui::win32::RegisterCandidateWindowClass(instance) &&
          ui::win32::RegisterStatusWindowClass(instance) &&
-         RegisterSoftKeyboardWindowClass(instance) &&
-         ui::win32::RegisterTipWindowClass(instance) &&
+         RegisterSoftKeyboardWindowClass(instance) && ui::win32::RegisterTipWindowClass(instance) &&
          ui::win32::RegisterDictionaryPopupClass(instance);
 }
 

@@ -90,6 +90,22 @@ TEST(Registry, FileBackedValues) {
   unsetenv("KALIME_REGISTRY_DIR");
 }
 
+// Binary values come back whole when they fit the reader's buffer, and not at all otherwise.
+TEST(Registry, FileBackedBinaryValues) {
+  test::TempDir dir;
+  setenv("KALIME_REGISTRY_DIR", dir.Path().c_str(), 1);
+  const std::u16string key = u"Software\\Kalido Text Service";
+  const std::vector<uint8_t> bytes = {1, 2, 3, 0, 5};
+  EXPECT_FALSE(RegReadBinary(RegistryRoot::CurrentUser, key, u"Value", 16));
+  ASSERT_TRUE(RegWriteBinary(RegistryRoot::CurrentUser, key, u"Value", bytes));
+  EXPECT_EQ(RegReadBinary(RegistryRoot::CurrentUser, key, u"value", 5), bytes);
+  EXPECT_EQ(RegReadBinary(RegistryRoot::CurrentUser, key, u"Value", 16), bytes);
+  EXPECT_FALSE(RegReadBinary(RegistryRoot::CurrentUser, key, u"Value", 4));
+  ASSERT_TRUE(RegWriteBinary(RegistryRoot::CurrentUser, key, u"Value", {}));
+  EXPECT_EQ(RegReadBinary(RegistryRoot::CurrentUser, key, u"Value", 4), std::vector<uint8_t>{});
+  unsetenv("KALIME_REGISTRY_DIR");
+}
+
 // Several processes bump a counter in a shared mapping under the lock; none is lost.
 TEST(CrossProcessLock, SerialisesProcesses) {
   test::TempDir dir;

@@ -118,6 +118,47 @@ void CheckFactoryCounts(const Module& m) {
   KAL_CHECK_EQ(m.canUnloadNow(), S_OK);
 }
 
+// Threads that take and drop the factory at once: each last release deletes it while another
+// thread may be asking for it again. Every request must get a live factory that creates.
+struct Race {
+  const Module* module;
+  LONG failures = 0;
+};
+
+DWORD WINAPI TakeAndDrop(void* parameter) {
+  auto* race = static_cast<Race*>(parameter);
+  for (int round = 0; round < 2000; ++round) {
+    IClassFactory* factory = GetFactory(*race->module);
+    if (!factory) {
+      InterlockedIncrement(&race->failures);
+      continue;
+    }
+    void* out = nullptr;
+    if (factory->CreateInstance(nullptr, IID_ITfTextInputProcessor, &out) != S_OK || !out) {
+      InterlockedIncrement(&race->failures);
+    } else {
+      static_cast<IUnknown*>(out)->Release();
+    }
+    factory->Release();
+  }
+  return 0;
+}
+
+void CheckFactoryUnderThreads(const Module& m) {
+  Race race{&m};
+  HANDLE threads[4] = {};
+  for (HANDLE& thread : threads) {
+    thread = CreateThread(nullptr, 0, TakeAndDrop, &race, 0, nullptr);
+  }
+  for (HANDLE thread : threads) {
+    if (!KAL_CHECK(thread != nullptr)) continue;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  KAL_CHECK_EQ(race.failures, 0);
+  KAL_CHECK_EQ(m.canUnloadNow(), S_OK);
+}
+
 // Subkey count and last write time of the keys a registration would touch.
 struct KeyState {
   bool exists = false;
@@ -380,6 +421,7 @@ int main(int argc, char** argv) {
   }
   CheckWindowClasses(m.handle, true);
   CheckFactoryCounts(m);
+  CheckFactoryUnderThreads(m);
   CheckRegistrationExportsChangeNothing(m);
   CheckDisplayAttributes(m);
   // Unloading takes the classes along (their procedures would be unmapped).
