@@ -557,6 +557,14 @@ void ThreadMgr::SetThreadFocus(bool focused) {
   }
 }
 
+void ThreadMgr::SetKeyForeground(bool foreground) {
+  if (!keySink_) return;
+  ITfKeyEventSink* sink = keySink_;
+  sink->AddRef();
+  sink->OnSetFocus(foreground);
+  sink->Release();
+}
+
 std::string ThreadMgr::Leftovers() const {
   std::string out;
   auto add = [&out](const char* what, size_t count) {

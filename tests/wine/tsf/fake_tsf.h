@@ -477,6 +477,9 @@ class ThreadMgr final : public Counted,
 
   // The thread gaining or losing the focus (the application window activated or not).
   void SetThreadFocus(bool focused);
+  // The key sink's service becoming or ceasing to be the foreground one (another keyboard
+  // service chosen meanwhile).
+  void SetKeyForeground(bool foreground);
   Context* FocusContext() const;
   // The foreground key event sink, or null.
   ITfKeyEventSink* keySink() const { return keySink_; }

@@ -185,6 +185,15 @@ void CheckEndedFromOutside(const ServiceModule& module) {
   t.host.Type("wq ");
   CheckText(context, kept + kNi, "a new composition after the termination");
 
+  // Another keyboard service in the foreground: the candidate window goes, the code stays.
+  t.host.Type("wq");
+  KAL_CHECK(t.CandidateWindowShown());
+  t.host.threadMgr->SetKeyForeground(false);
+  KAL_CHECK(!t.CandidateWindowShown());
+  KAL_CHECK(context->OpenComposition() != nullptr);
+  t.host.threadMgr->SetKeyForeground(true);
+  KAL_CHECK(t.host.Press(VK_ESCAPE));
+
   // The thread losing the focus ends the composition.
   t.host.Type("wq");
   KAL_CHECK(context->OpenComposition() != nullptr);
