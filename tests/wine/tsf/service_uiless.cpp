@@ -158,7 +158,8 @@ void Run() {
   if (!KAL_CHECK(embedded.applied())) return;
   ServiceModule module;
   if (!KAL_CHECK(module.loaded())) return;
-  for (DWORD flags : {0ul, static_cast<DWORD>(TF_TMF_UIELEMENTENABLEDONLY)}) {
+  for (DWORD flags : {0ul, static_cast<DWORD>(TF_TMF_UIELEMENTENABLEDONLY),
+                      static_cast<DWORD>(TF_TMF_IMMERSIVEMODE)}) {
     if (Wanted("candidates")) CheckCandidates(module, flags);
     if (Wanted("deactivation")) CheckDeactivatedWhileComposing(module, flags);
   }
