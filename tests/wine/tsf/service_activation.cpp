@@ -414,7 +414,7 @@ void CheckOldWindowsItems(const ServiceModule& module) {
 
 // The soft-keyboard item of Windows 7 with the status bar embedded (the shipped settings).
 void CheckSoftKeyboardItem(const ServiceModule& module) {
-  if (Windows8OrLater()) return;
+  if (!KAL_CHECK(!Windows8OrLater())) return;
   FakeHost host;
   host.Focus(host.NewDocument());
   ActiveService service(module, host);
@@ -462,6 +462,7 @@ int RunAs(const std::wstring& version) {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv || argc < 2) return 2;
   const std::wstring data = argv[1];
+  const std::wstring group = argc > 4 ? argv[4] : L"";
   LocalFree(argv);
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -469,7 +470,7 @@ int RunAs(const std::wstring& version) {
   name = name.substr(name.find_last_of(L"\\/") + 1);
   const std::wstring key = L"Software\\Wine\\AppDefaults\\" + name;
   if (!SetRegistryString(HKEY_CURRENT_USER, key.c_str(), L"Version", version)) return 2;
-  std::wstring command = L"\"" + std::wstring(self) + L"\" \"" + data + L"\"";
+  std::wstring command = L"\"" + std::wstring(self) + L"\" \"" + data + L"\" " + group;
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
@@ -488,9 +489,9 @@ int RunAs(const std::wstring& version) {
 }  // namespace
 }  // namespace kal::wine_test::tsf
 
-//   service_activation DEFAULT_DATA [GROUP | as VERSION]
-// A group ("activation", "softkeyboard") runs only its checks; with "as win10" (a Wine version
-// name) all of them run in a child under that version.
+//   service_activation DEFAULT_DATA [GROUP | as VERSION [GROUP]]
+// A group ("activation", "softkeyboard") runs only its checks; with "as win7" (a Wine version
+// name) they run in a child under that version.
 int main(int argc, char** argv) {
   using namespace kal::wine_test::tsf;
   if (argc > 3 && std::string(argv[2]) == "as") {
