@@ -1,5 +1,6 @@
 #include "host/win32/soft_keyboard_host.h"
 
+#include "host/command_dispatcher.h"
 #include "host/win32/key_injection.h"
 #include "host/win32/module_windows.h"
 #include "host/win32/notice_delivery.h"
@@ -10,7 +11,11 @@ namespace kal::host::win32 {
 
 void ImmSoftKeyboard::RunSoftKeyboardCommand(int layout, bool explicitFlag) {
   state_.session.RunWindowCommand(ui::kSoftKeyboardCommand, layout, explicitFlag ? 1 : 0);
-  DeliverNotices(state_, state_.imc);
+  if (state_.textServiceCommands) {
+    state_.textServiceCommands->DeliverNotices();
+  } else {
+    DeliverNotices(state_, state_.imc);
+  }
 }
 
 void ImmSoftKeyboard::SendSoftKeyboardKeys(std::span<const platform::KeyStroke> keys) {

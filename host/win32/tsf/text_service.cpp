@@ -13,6 +13,7 @@
 #include "host/win32/candidate_window_host.h"
 #include "host/win32/dictionary_popup_host.h"
 #include "host/win32/module.h"
+#include "host/win32/module_windows.h"
 #include "host/win32/popup_menus.h"
 #include "host/win32/soft_keyboard_host.h"
 #include "host/win32/status_window_host.h"
@@ -371,7 +372,7 @@ void CTextService::DestroyWindows() {
   tip_.reset();
   if (!state_) return;
   DestroyDictionaryPopup(*state_);
-  if (state_->softKeyboard) state_->softKeyboard->Window().Destroy();
+  DestroySoftKeyboard(*state_);
 }
 
 void CTextService::DoDeactivate() {
@@ -446,14 +447,11 @@ STDMETHODIMP CTextService::OnSetFocus(ITfDocumentMgr* focus, ITfDocumentMgr*) {
     state_->applicationWindow = FocusWindow();
     if (focus) {
       RefreshCandidateWindow(*state_);
-      if (state_->softKeyboard && state_->session.Context() &&
-          state_->session.Context()->softKeyboardLayout > 0) {
-        state_->softKeyboard->Window().Show(state_->applicationWindow, std::nullopt);
-      }
+      FollowSoftKeyboard(*state_);
       if (state_->statusWindow) win32::ShowStatusWindow(*state_);
     } else {
       DestroyCandidateWindow(*state_);
-      if (state_->softKeyboard) state_->softKeyboard->Window().Destroy();
+      DestroySoftKeyboard(*state_);
       HideStatusWindow(*state_);
     }
     return S_OK;

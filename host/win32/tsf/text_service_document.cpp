@@ -6,6 +6,7 @@
 #include "host/entry_barrier.h"
 #include "host/win32/candidate_window_host.h"
 #include "host/win32/key_injection.h"
+#include "host/win32/module_windows.h"
 #include "host/win32/status_window_host.h"
 #include "host/win32/tsf/candidate_list.h"
 #include "host/win32/tsf/edit_sessions.h"
@@ -168,6 +169,7 @@ void CTextService::DeliverNotices(ITfContext* context) {
       case NoticeKind::WindowsChanged:
         RefreshCandidateWindow(*state_);
         RefreshStatusWindow(*state_);
+        FollowSoftKeyboard(*state_);
         break;
       default:
         document = true;
@@ -235,6 +237,7 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
         break;
       case NoticeKind::WindowsChanged:
         RefreshStatusWindow(*state_);
+        FollowSoftKeyboard(*state_);
         break;
       default:
         break;
