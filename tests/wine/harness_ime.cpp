@@ -635,15 +635,9 @@ void CheckWindowGone() {
 }
 
 void CheckConfigure() {
-  DeleteFileW(kConfigCallFile);
+  ForgetConfigCall();
   KAL_CHECK_EQ(g_ime.configure(ImeLayout(), g_window, IME_CONFIG_GENERAL, nullptr), FALSE);
-  std::string called;
-  for (int i = 0; i < 100 && called.empty(); ++i) {
-    Sleep(100);
-    if (auto bytes = platform::ReadFileBytes(kConfigCallFile)) {
-      called.assign(bytes->begin(), bytes->end());
-    }
-  }
+  const std::string called = WaitForConfigCall();
   if (!KAL_CHECK(called.find("/n '{3C7A1F52-9B64-4E0D-A815-62F0C4D9B7E3}'") != std::string::npos)) {
     std::printf("  configuration program called with '%s'\n", called.c_str());
   }

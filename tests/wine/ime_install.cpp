@@ -23,35 +23,6 @@ namespace {
 
 constexpr wchar_t kLayoutsKey[] = L"System\\CurrentControlSet\\Control\\Keyboard Layouts\\";
 
-// Creates every missing folder of a path that ends in a backslash.
-bool MakeFolders(const std::wstring& folder) {
-  for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos;
-       at = folder.find(L'\\', at + 1)) {
-    const std::wstring part = folder.substr(0, at);
-    if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Copies the files of a data folder (not the lock files the native tools leave beside them).
-int CopyDataFolder(const std::wstring& from, const std::wstring& to) {
-  if (!MakeFolders(to)) return 0;
-  int copied = 0;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((from + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
-  do {
-    const std::wstring name = found.cFileName;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (name.size() > 5 && name.substr(name.size() - 5) == L".lock") continue;
-    if (CopyFileW((from + L"\\" + name).c_str(), (to + name).c_str(), FALSE)) ++copied;
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return copied;
-}
-
 bool SetDisplayName(const std::wstring& folder, const std::wstring& name) {
   const platform::Path file = folder + L"config.ksc";
   auto bytes = platform::ReadFileBytes(file);

@@ -101,6 +101,55 @@ inline bool SetRegistryString(HKEY root, const wchar_t* key, const wchar_t* name
   return status == ERROR_SUCCESS;
 }
 
+// Creates every missing folder of a path that ends in a backslash.
+inline bool MakeFolders(const std::wstring& folder) {
+  for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos;
+       at = folder.find(L'\\', at + 1)) {
+    const std::wstring part = folder.substr(0, at);
+    if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies the files of a data folder (not the lock files the native tools leave beside them)
+// into `to`, which ends in a backslash; the number copied.
+inline int CopyDataFolder(const std::wstring& from, const std::wstring& to) {
+  if (!MakeFolders(to)) return 0;
+  int copied = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((from + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::wstring name = found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (name.size() > 5 && name.substr(name.size() - 5) == L".lock") continue;
+    if (CopyFileW((from + L"\\" + name).c_str(), (to + name).c_str(), FALSE)) ++copied;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return copied;
+}
+
+// The command line the configuration program stand-in was started with, once it has written it
+// (at most about ten seconds after `started`); empty when it never ran. Call ForgetConfigCall()
+// before starting it.
+inline void ForgetConfigCall() { DeleteFileW(kConfigCallFile); }
+inline std::string WaitForConfigCall() {
+  for (int i = 0; i < 100; ++i) {
+    Sleep(100);
+    HANDLE file = CreateFileW(kConfigCallFile, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    char buffer[2048];
+    DWORD got = 0;
+    const BOOL read = ReadFile(file, buffer, sizeof buffer, &got, nullptr);
+    CloseHandle(file);
+    if (read && got > 0) return std::string(buffer, got);
+  }
+  return {};
+}
+
 // Runs the thread's messages for a while.
 inline void PumpMessages(DWORD milliseconds) {
   const ULONGLONG end = GetTickCount64() + milliseconds;

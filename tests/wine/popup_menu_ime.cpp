@@ -102,15 +102,9 @@ void Run(HWND window, HIMC imc) {
   KAL_CHECK(GetForegroundWindow() == foreground || GetForegroundWindow() == window);
 
   // Main menu, first entry "属性设置(&S)": the configuration program's main page.
-  DeleteFileW(kConfigCallFile);
+  ForgetConfigCall();
   KAL_CHECK(Choose(*state, ui::MenuKind::Main, {VK_DOWN, VK_RETURN}));
-  std::string called;
-  for (int i = 0; i < 100 && called.empty(); ++i) {
-    Sleep(100);
-    if (auto bytes = platform::ReadFileBytes(kConfigCallFile)) {
-      called.assign(bytes->begin(), bytes->end());
-    }
-  }
+  const std::string called = WaitForConfigCall();
   if (!KAL_CHECK(called.find("/n {3C7A1F52-9B64-4E0D-A815-62F0C4D9B7E3}") != std::string::npos)) {
     std::printf("  configuration program called with '%s'\n", called.c_str());
   }

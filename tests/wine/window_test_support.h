@@ -58,13 +58,13 @@ inline BOOL CALLBACK MatchClass(HWND window, LPARAM data) {
 }
 
 // A window of this thread with that class (hidden ones too unless `visibleOnly`), waited for
-// while the messages are pumped.
+// while the messages are pumped; with 0 milliseconds only looked for, without waiting.
 inline HWND WaitForOwnWindow(const wchar_t* className, bool visibleOnly, DWORD milliseconds) {
   const ULONGLONG end = GetTickCount64() + milliseconds;
   ThreadWindow want{className, visibleOnly};
   do {
     EnumThreadWindows(GetCurrentThreadId(), MatchClass, reinterpret_cast<LPARAM>(&want));
-    if (!want.found) PumpMessages(50);
+    if (!want.found && milliseconds > 0) PumpMessages(50);
   } while (!want.found && GetTickCount64() < end);
   return want.found;
 }

@@ -393,3 +393,21 @@ KAL_TSF_IID(ITfLangBarItemButton, 0x28c7f1d0, 0xde25, 0x11d2, 0xaf, 0xdd, 0x00, 
 #undef KAL_TSF_IID
 
 // Additions by the other branches go below, each in a block marked with its branch name.
+
+// ---- tsfhost: edit-session results and the language-bar item manager's class.
+#ifndef TF_S_ASYNC
+#define TF_S_ASYNC MAKE_HRESULT(SEVERITY_SUCCESS, FACILITY_ITF, 0x0300)
+#endif
+#ifndef TF_E_NOSELECTION
+#define TF_E_NOSELECTION MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0205)
+#endif
+#ifndef TF_E_SYNCHRONOUS
+#define TF_E_SYNCHRONOUS MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0208)
+#endif
+#ifndef TF_E_LOCKED
+#define TF_E_LOCKED MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0500)
+#endif
+namespace kal::host::win32::tsf {
+inline constexpr CLSID CLSID_TF_LangBarItemMgr = {
+    0xb9931692, 0xa2b3, 0x4fab, {0xbf, 0x33, 0x9e, 0xc6, 0xf9, 0xfb, 0x96, 0xac}};
+}  // namespace kal::host::win32::tsf
