@@ -8,6 +8,7 @@
 #include "host/win32/dictionary_popup_host.h"
 #include "host/win32/imc_lock.h"
 #include "host/win32/message_queue.h"
+#include "host/win32/tsf/bstr.h"
 #include "host/win32/tsf/edit_sessions.h"
 #include "host/win32/tsf/text_service_impl.h"
 #include "settings/guid_text.h"
@@ -15,15 +16,6 @@
 #include "ui/candidate_window/candidate_window.h"
 
 namespace kal::host::win32::tsf {
-
-namespace {
-
-BSTR NewString(std::u16string_view text) {
-  return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                           static_cast<UINT>(text.size()));
-}
-
-}  // namespace
 
 CCandidateList::CCandidateList(CTextService* service) : service_(service) {}
 

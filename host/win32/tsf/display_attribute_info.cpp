@@ -4,6 +4,7 @@
 
 #include "host/display_attribute_store.h"
 #include "host/entry_barrier.h"
+#include "host/win32/tsf/bstr.h"
 #include "host/win32/tsf/com_module.h"
 #include "host/win32/tsf/display_attributes.h"
 
@@ -73,8 +74,7 @@ class CDisplayAttributeInfo : public ITfDisplayAttributeInfo {
   STDMETHODIMP GetDescription(BSTR* out) override {
     if (!out) return E_INVALIDARG;
     const std::u16string_view text = TraitsOf(kind_).description;
-    *out = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                             static_cast<UINT>(text.size()));
+    *out = NewString(text);
     return *out ? S_OK : E_OUTOFMEMORY;
   }
   STDMETHODIMP GetAttributeInfo(TF_DISPLAYATTRIBUTE* out) override {

@@ -9,6 +9,7 @@
 #include "engine/keys/ui_commands.h"
 #include "host/entry_barrier.h"
 #include "host/win32/module.h"
+#include "host/win32/tsf/bstr.h"
 #include "host/win32/tsf/text_service_impl.h"
 #include "settings/guid_text.h"
 #include "ui/soft_keyboard/soft_keyboard.h"
@@ -24,11 +25,6 @@ GUID ToGuid(const ServiceGuid& g) {
 }
 
 namespace {
-
-BSTR NewString(std::u16string_view text) {
-  return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                           static_cast<UINT>(text.size()));
-}
 
 CLSID ServiceClsid() {
   CLSID clsid{};

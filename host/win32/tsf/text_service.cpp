@@ -1,5 +1,6 @@
 // CTextService: creation, interfaces, activation and deactivation, the sinks of the thread
 // manager, the focused context, thread focus and compartments, and the functions.
+#include "host/win32/tsf/bstr.h"
 #include "host/win32/tsf/tsf_api.h"
 // tsf_api.h first: the creation header needs the COM types.
 #include <versionhelpers.h>
@@ -47,11 +48,6 @@ std::mutex g_servicesLock;
 std::vector<CTextService*>& Services() {
   static std::vector<CTextService*> services;
   return services;
-}
-
-BSTR NewString(std::u16string_view text) {
-  return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                           static_cast<UINT>(text.size()));
 }
 
 bool Windows8OrLater() { return IsWindows8OrGreater(); }
