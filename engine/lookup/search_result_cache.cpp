@@ -128,9 +128,8 @@ ResultFingerprint CurrentFingerprint(const InputContext& context, store::Key key
 bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key,
                     const ResultFingerprint& now) {
   SearchResultCache& cache = context.resources->results;
-  const auto found = cache.kept.find(KeyId(key));
-  if (found == cache.kept.end()) return false;
-  const SearchResultCache::Kept& kept = found->second;
+  if (cache.placeOf.empty() || cache.placeOf[KeyId(key)] == 0) return false;
+  const SearchResultCache::Kept& kept = cache.kept[cache.placeOf[KeyId(key)] - 1u];
   if (!SameParams(kept.params, params) || !SameFingerprint(kept.fingerprint, now)) {
     return false;
   }
@@ -150,15 +149,27 @@ void KeepResult(InputContext& context, const SearchParams& params, store::Key ke
                 const ResultFingerprint& before) {
   SearchResultCache& cache = context.resources->results;
   const CandidateList& list = context.candidates;
+  const uint16_t id = KeyId(key);
   if (list.count < kSmallestKept) {
-    cache.kept.erase(KeyId(key));
+    if (!cache.placeOf.empty()) cache.placeOf[id] = 0;  // its place stays taken until a clear
     return;
   }
   // Pages of up to ten: the first ten in order, whatever the page size is later.
   const int first = std::min(list.count, kMaxPageSlots);
   OrderCandidatesThrough(context, first);
-  if (cache.kept.size() >= kMostKept && !cache.kept.contains(KeyId(key))) cache.kept.clear();
-  SearchResultCache::Kept& kept = cache.kept[KeyId(key)];
+  if (cache.placeOf.empty()) {
+    cache.placeOf.assign(size_t{1} << 16, 0);
+    cache.kept.reserve(kMostKept);
+  }
+  if (cache.placeOf[id] == 0) {
+    if (cache.kept.size() >= kMostKept) {
+      std::fill(cache.placeOf.begin(), cache.placeOf.end(), uint16_t{0});
+      cache.kept.clear();  // the capacity stays
+    }
+    cache.kept.emplace_back();
+    cache.placeOf[id] = static_cast<uint16_t>(cache.kept.size());
+  }
+  SearchResultCache::Kept& kept = cache.kept[cache.placeOf[id] - 1u];
   kept.fingerprint = before;
   kept.params = params;
   kept.count = list.count;

@@ -10,7 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/input_context.h"
 #include "engine/lookup/candidate_search.h"
@@ -51,7 +51,10 @@ struct SearchResultCache {
     int first = 0;
     Candidate entries[kMaxPageSlots];
   };
-  std::unordered_map<uint16_t, Kept> kept;  // by the key's one or two bytes
+  // The kept results, and by the key's one or two bytes the place of each in it plus one (0:
+  // none). Both are made at the first result kept and never grow after: keeping allocates nothing.
+  std::vector<Kept> kept;
+  std::vector<uint16_t> placeOf;
   // The search that the list's tail still has to come from (CandidateList::tailBySearch).
   uint8_t tailKey[2] = {};
   int tailKeyLength = 0;

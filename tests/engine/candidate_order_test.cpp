@@ -330,5 +330,18 @@ TEST_F(CandidateOrderTest, ChangesThroughAnotherHandleAreSeenAtTheNextKey) {
   ExpectLikeReference(u"abc", {});
 }
 
+// Words read in one load and masked must hash as the byte-wise hash does (the merge compares
+// hashes of candidates read both ways), at every length the short form takes.
+TEST(WordHashTest, ShortWordsHashAsWholeWordsDo) {
+  std::mt19937 rng{16};
+  for (size_t size = 0; size <= 16; ++size) {
+    for (int round = 0; round < 8; ++round) {
+      uint8_t bytes[32];
+      for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+      EXPECT_EQ(ShortWordHash(bytes, size), WordHash({bytes, size})) << "size " << size;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kal::engine::test
