@@ -11,6 +11,7 @@
 #include "engine/lookup/favoured_index.h"
 #include "engine/lookup/lookup.h"
 #include "engine/lookup/prefix_ranges.h"
+#include "engine/lookup/search_result_cache.h"
 #include "engine/text/text_buffer.h"
 #include "settings/field_access.h"
 #include "settings/key_slot.h"
@@ -311,12 +312,18 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     keyWord |= uint64_t{key[k]} << (8 * k);
     keyMask |= uint64_t{0xFF} << (8 * k);
   }
+  // The flags this search of main.kmg reads, for a kept result (search_result_cache.h).
+  const bool isMain = table == MainTable(context);
+  FlagsWalk& walk = context.resources->results.lastWalk;
+  if (isMain) walk = FlagsWalk{};
+  uint64_t digest = kFlagsDigestStart;
   // False when the list is full.
   auto considerStraight = [&](uint32_t i) {
     const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
     if (offset < store::kOffsetTableOffset || offset > size - (store::kFlagsSize + 2)) return true;
     const uint8_t* p = table->view + offset;
     const uint32_t flags = store::LoadU32(p);
+    digest = MixFlags(digest, flags);
     if (list.count >= 500 && !(flags & (store::kCommonFlag | store::kPinnedFlag))) return true;
     const size_t codeLength = p[store::kFlagsSize];
     const uint64_t phraseLengthAt = uint64_t{offset} + store::kFlagsSize + 1 + codeLength;
@@ -468,24 +475,43 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(ahead));
     __builtin_prefetch(table->view + std::min<uint64_t>(offset, size - 1));
   };
+  // The walk is on record when the flags were read in one place (the usual typing) and the
+  // list did not fill up.
+  auto noteWalk = [&](uint32_t walkedEnd, uint32_t favouredCount) {
+    if (!isMain || !straight || key.size() > 2) return;
+    walk.valid = true;
+    std::copy(key.begin(), key.end(), walk.key);
+    walk.keyLength = static_cast<int>(key.size());
+    walk.first = range.first;
+    walk.walkedEnd = walkedEnd;
+    walk.end = range.end;
+    walk.favouredCount = favouredCount;
+    walk.digest = digest;
+  };
   uint32_t i = range.first;
   for (; i < range.end && list.count < 500; ++i) {
     if (i + kAhead < range.end) prefetch(i + kAhead);
     if (!consider(i)) return added;
   }
-  if (i >= range.end || list.count >= 2000) return added;
+  if (i >= range.end || list.count >= 2000) {
+    noteWalk(i, 0);
+    return added;
+  }
   // Past the first cap only common and pinned entries count: the main table's index names
   // them, so the rest of a long range is not walked.
   std::optional<std::span<const uint32_t>> favoured;
-  if (table == MainTable(context)) {
+  if (isMain) {
     favoured = FavouredRecordsIn(context.resources->favoured, *table, key[0], i, range.end);
   }
   if (favoured) {
     const std::span<const uint32_t> records = *favoured;
-    for (size_t n = 0; n < records.size(); ++n) {
+    size_t n = 0;
+    for (; n < records.size(); ++n) {
       if (n + kAhead < records.size()) prefetch(records[n + kAhead]);
-      if (list.count >= 2000 || !consider(records[n])) break;
+      if (list.count >= 2000) break;
+      if (!consider(records[n])) return added;
     }
+    noteWalk(i, static_cast<uint32_t>(n));
     return added;
   }
   for (; i < range.end; ++i) {

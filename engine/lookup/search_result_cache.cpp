@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/context_resources.h"
+#include "engine/lookup/favoured_index.h"
 #include "engine/lookup/lookup.h"
 #include "engine/lookup/output_conversion.h"
 #include "settings/key_slot.h"
@@ -32,6 +33,7 @@ TableFingerprint FingerprintOf(const store::CodeTable* table) {
   f.size = table->size;
   f.count = store::HeaderCount(*table);
   f.recordAreaStart = store::HeaderRecordAreaStart(*table);
+  f.layoutStamp = store::LayoutStamp(*table);
   f.changeStamp = store::ChangeStamp(*table);
   return f;
 }
@@ -59,6 +61,56 @@ TempFingerprint TempFingerprintOf(const store::CodeTable* temp, store::Key key) 
 bool SameFingerprint(const ResultFingerprint& a, const ResultFingerprint& b) {
   return a.main == b.main && a.temp == b.temp && a.features == b.features &&
          a.listOptions == b.listOptions;
+}
+
+// The same apart from flags that may have changed in main.kmg (its layout unchanged).
+bool SameButFlags(const ResultFingerprint& a, const ResultFingerprint& b) {
+  TableFingerprint main = a.main;
+  main.changeStamp = b.main.changeStamp;
+  return main == b.main && a.temp == b.temp && a.features == b.features &&
+         a.listOptions == b.listOptions;
+}
+
+// The digest of a walk over the flags main.kmg holds now; false when the walk cannot be
+// repeated as it was made.
+bool CurrentFlagsDigest(InputContext& context, const FlagsWalk& walk, uint64_t* digest) {
+  const store::CodeTable& table = *MainTable(context);
+  const uint32_t usable = store::EntryCount(table);
+  if (walk.walkedEnd > usable || walk.end > usable || walk.first > walk.walkedEnd) return false;
+  const uint8_t* offsets = table.view + store::kOffsetTableOffset;
+  const uint64_t size = table.size;
+  uint64_t d = kFlagsDigestStart;
+  // As the search reads them: records outside the view are passed over.
+  auto mix = [&](uint32_t i) {
+    const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
+    if (offset < store::kOffsetTableOffset || offset > size - (store::kFlagsSize + 2)) return;
+    d = MixFlags(d, store::LoadU32(table.view + offset));
+  };
+  for (uint32_t i = walk.first; i < walk.walkedEnd; ++i) mix(i);
+  if (walk.favouredCount > 0) {
+    const auto favoured = FavouredRecordsIn(context.resources->favoured, table, walk.key[0],
+                                            walk.walkedEnd, walk.end);
+    if (!favoured || favoured->size() < walk.favouredCount) return false;
+    for (uint32_t n = 0; n < walk.favouredCount; ++n) mix((*favoured)[n]);
+  }
+  *digest = d;
+  return true;
+}
+
+// Whether a kept result made before flags of main.kmg changed still stands: the flags its search
+// read are the same now.
+bool FlagsStillAsRead(InputContext& context, const SearchResultCache::Kept& kept, store::Key key) {
+  const FlagsWalk& walk = kept.walk;
+  if (!walk.valid || walk.keyLength != static_cast<int>(key.size()) ||
+      !std::equal(key.begin(), key.end(), walk.key)) {
+    return false;
+  }
+  const store::CodeTable& table = *MainTable(context);
+  uint64_t digest = 0;
+  const bool repeated =
+      store::ReadConsistently(table, [&] { return CurrentFlagsDigest(context, walk, &digest); });
+  return repeated && digest == walk.digest &&
+         store::LayoutStamp(table) == kept.fingerprint.main.layoutStamp;
 }
 
 bool SameParams(const SearchParams& a, const SearchParams& b) {
@@ -129,9 +181,14 @@ bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Ke
                     const ResultFingerprint& now) {
   SearchResultCache& cache = context.resources->results;
   if (cache.placeOf.empty() || cache.placeOf[KeyId(key)] == 0) return false;
-  const SearchResultCache::Kept& kept = cache.kept[cache.placeOf[KeyId(key)] - 1u];
-  if (!SameParams(kept.params, params) || !SameFingerprint(kept.fingerprint, now)) {
-    return false;
+  SearchResultCache::Kept& kept = cache.kept[cache.placeOf[KeyId(key)] - 1u];
+  if (!SameParams(kept.params, params)) return false;
+  if (!SameFingerprint(kept.fingerprint, now)) {
+    // Flags changed somewhere in main.kmg (a commit's order value, most often elsewhere).
+    if (!SameButFlags(kept.fingerprint, now) || !FlagsStillAsRead(context, kept, key)) {
+      return false;
+    }
+    kept.fingerprint = now;
   }
   CandidateList& list = context.candidates;
   std::copy(kept.entries, kept.entries + kept.first, list.entries);
@@ -171,6 +228,11 @@ void KeepResult(InputContext& context, const SearchParams& params, store::Key ke
   }
   SearchResultCache::Kept& kept = cache.kept[cache.placeOf[id] - 1u];
   kept.fingerprint = before;
+  kept.walk = cache.lastWalk;
+  if (kept.walk.keyLength != static_cast<int>(key.size()) ||
+      !std::equal(key.begin(), key.end(), kept.walk.key)) {
+    kept.walk.valid = false;
+  }
   kept.params = params;
   kept.count = list.count;
   kept.first = first;

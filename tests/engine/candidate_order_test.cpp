@@ -330,6 +330,64 @@ TEST_F(CandidateOrderTest, ChangesThroughAnotherHandleAreSeenAtTheNextKey) {
   ExpectLikeReference(u"abc", {});
 }
 
+// A kept result stays in use when flags change only where its search read none, and is checked
+// again against the flags it read when any changed: flag changes through another handle, each
+// followed by both kept keys, on records outside the prefix, behind the first page inside the
+// first cap, and past the cap among the common entries (where a deletion changes the count).
+TEST_F(CandidateOrderTest, FlagChangesElsewhereAndBehindTheFirstPageAreSeen) {
+  WriteRandomTable(16000, 11);
+  Open();
+  ExpectLikeReference(u"a", {});
+  ExpectLikeReference(u"ab", {});
+  auto other = store::OpenTable(DataFolder() / "main.kmg");
+  ASSERT_NE(other, nullptr);
+  const uint8_t ab[] = {'a', 'b'};
+  const uint8_t letterC[] = {'c'};
+  const store::Range range = store::FindPrefix(*other, store::Key(ab, 2));
+  const store::Range c = store::FindPrefix(*other, store::Key(letterC, 1));
+  ASSERT_GT(range.Size(), 650u);
+  auto at = [&](uint32_t i) { return *store::EntryAt(*other, i); };
+  // Common entries far behind the first 500 of the range.
+  std::vector<uint32_t> favoured;
+  for (uint32_t i = range.first + 560; i < range.end && favoured.size() < 3; i += 7) {
+    const uint32_t flags = at(i).Flags();
+    if ((flags & store::kCommonFlag) && !(flags & (store::kDeletedFlag | store::kPinnedFlag))) {
+      favoured.push_back(i);
+    }
+  }
+  ASSERT_EQ(favoured.size(), 3u);
+  enum Change { Order, Delete, Pin };
+  const struct {
+    const char* what;
+    uint32_t index;
+    Change change;
+    uint32_t order;
+  } cases[] = {
+      {"outside the prefix", c.first + 5, Order, 0xFFFF},
+      {"behind the first page", range.first + 40, Order, 0xFFFF},
+      {"inside the first cap", range.first + 300, Delete, 0},
+      {"the same again", range.first + 300, Delete, 0},
+      {"past the cap, deleted", favoured[0], Delete, 0},
+      {"past the cap, back", favoured[0], Delete, 0},
+      {"past the cap, pinned", favoured[1], Pin, 0},
+      {"past the cap, highest", favoured[2], Order, 0xFFFF},
+  };
+  for (const auto& change : cases) {
+    SCOPED_TRACE(change.what);
+    const store::CodeEntry entry = at(change.index);
+    if (change.change == Order) {
+      ASSERT_TRUE(store::SetEntryOrder(*other, entry, change.order));
+    } else if (change.change == Delete) {
+      ASSERT_TRUE(store::SetEntryDeleted(*other, entry, !(entry.Flags() & store::kDeletedFlag)));
+    } else {
+      ASSERT_TRUE(store::SetEntryFlags(*other, entry, entry.Flags() | store::kPinnedFlag));
+    }
+    ExpectLikeReference(u"ab", {});
+    ExpectLikeReference(u"a", {});
+    ExpectLikeReference(u"ab", {});
+  }
+}
+
 // Words read in one load and masked must hash as the byte-wise hash does (the merge compares
 // hashes of candidates read both ways), at every length the short form takes.
 TEST(WordHashTest, ShortWordsHashAsWholeWordsDo) {
