@@ -10,6 +10,8 @@
 //   KALIME_BENCH_CODES=N    codes typed on the generated table (default 20 000)
 //   KALIME_ROUNDS=N         types the list N times in one session, figures per round (default 1:
 //                           every short code's first visit is in it)
+//   KALIME_COMMIT=1         ends each code with Space (the first candidate committed, its order
+//                           value adjusted as the frequency settings say) instead of Esc
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -124,6 +126,10 @@ void Type(benchmark::State& state, const bench::DataSet& data,
     KeyEvent escape;
     escape.virtualKey = vk::kEscape;
     escape.scanCode = 0x01;
+    if (const char* commit = std::getenv("KALIME_COMMIT"); commit && std::atoi(commit) != 0) {
+      escape.virtualKey = vk::kSpace;
+      escape.scanCode = 0x39;
+    }
     uint64_t now = 1000;
     for (int round = 1; round <= rounds; ++round) {
       all.clear();
