@@ -1,5 +1,7 @@
 // Ordering of the candidate list: equal words merged through a hash table, then only the
 // candidates a page needs are selected; the rest is ordered when a later page is turned to.
+#include "engine/lookup/candidate_order.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -78,6 +80,8 @@ bool SameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return true;
 }
 
+}  // namespace
+
 void PrepareSortKeys(CandidateList& list) {
   for (int i = 0; i < list.count; ++i) {
     Candidate& c = list.entries[i];
@@ -87,6 +91,8 @@ void PrepareSortKeys(CandidateList& list) {
     c.sortKeysSet = true;
   }
 }
+
+namespace {
 
 // Whether c replaces held as the one kept of their word: the higher priority, then the higher
 // flags masked to the low 20 bits, then (a full tie) the entry earlier in its table.
@@ -121,6 +127,7 @@ void MergeSameWords(CandidateList& list) {
       }
       Candidate& held = list.entries[at];
       if (held.sortWord == c.sortWord && SameBytes(CandidateWord(held), CandidateWord(c))) {
+        if (held.kind != c.kind) list.mergedAcrossTables = true;
         if (KeepsOver(c, held)) held = c;
         break;
       }
@@ -173,9 +180,10 @@ inline uint64_t FlagsOrderKey(const Candidate& c) {
   return (uint64_t{c.priority} << 32) | (c.sortFlags & 0x4000FFFF);
 }
 
-// What std::partial_sort gives: [first, mid) holds the best candidates of [first, last) in order,
-// the rest follows in no order. For the order by flags the best are picked in one pass over
-// compact keys (most candidates cost one comparison) instead of a heap of whole candidates.
+}  // namespace
+
+// For the order by flags the best are picked in one pass over compact keys (most candidates
+// cost one comparison) instead of a heap of whole candidates.
 void SelectInOrder(Candidate* first, Candidate* mid, Candidate* last, uint8_t criteria) {
   const ptrdiff_t want = mid - first;
   constexpr ptrdiff_t kMostPicks = 2 * kMaxPageSlots;  // a page or two at a time
@@ -220,7 +228,14 @@ void SelectInOrder(Candidate* first, Candidate* mid, Candidate* last, uint8_t cr
   for (ptrdiff_t j = 0; j < held; ++j) first[j] = picked[j];
 }
 
-}  // namespace
+bool OrderedBefore(const Candidate& a, const Candidate& b, uint8_t criteria) {
+  return Before{criteria}(a, b);
+}
+
+void MergeEqualWords(CandidateList& list) {
+  PrepareSortKeys(list);
+  MergeSameWords(list);
+}
 
 void OrderCandidateList(InputContext& context) {
   CandidateList& list = context.candidates;
@@ -229,6 +244,7 @@ void OrderCandidateList(InputContext& context) {
   list.unorderedCount = list.count;
   if (list.count < 2 || list.entries[0].kind == kKindMapValue) return;
   const settings::ImeGroup ime = Ime(context);
+  list.mergedAcrossTables = false;
   PrepareSortKeys(list);
   if (ime.Get(settings::ime_field::kFeatures) & lo::features::kHideSameWordOtherCodes)
     MergeSameWords(list);

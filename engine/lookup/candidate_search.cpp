@@ -487,6 +487,7 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     walk.end = range.end;
     walk.favouredCount = favouredCount;
     walk.digest = digest;
+    walk.taken = list.count;
   };
   uint32_t i = range.first;
   for (; i < range.end && list.count < 500; ++i) {

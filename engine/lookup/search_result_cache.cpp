@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/context_resources.h"
+#include "engine/lookup/candidate_order.h"
 #include "engine/lookup/favoured_index.h"
 #include "engine/lookup/lookup.h"
 #include "engine/lookup/output_conversion.h"
@@ -60,14 +61,6 @@ TempFingerprint TempFingerprintOf(const store::CodeTable* temp, store::Key key) 
 
 bool SameFingerprint(const ResultFingerprint& a, const ResultFingerprint& b) {
   return a.main == b.main && a.temp == b.temp && a.features == b.features &&
-         a.listOptions == b.listOptions;
-}
-
-// The same apart from flags that may have changed in main.kmg (its layout unchanged).
-bool SameButFlags(const ResultFingerprint& a, const ResultFingerprint& b) {
-  TableFingerprint main = a.main;
-  main.changeStamp = b.main.changeStamp;
-  return main == b.main && a.temp == b.temp && a.features == b.features &&
          a.listOptions == b.listOptions;
 }
 
@@ -128,6 +121,84 @@ bool Shared(const store::CodeTable* table) {
   return table == nullptr || table->IsEmpty() || table->IsMapped();
 }
 
+// The candidates of temp.kmg for key joined to the kept main.kmg part of a one-letter result:
+// false when that cannot give what a whole search gives (a word of temp.kmg is among main.kmg's
+// candidates, or the caps left no room). Updates the kept count and first page.
+bool JoinTemporaryWords(InputContext& context, SearchResultCache::Kept& kept,
+                        const SearchParams& params, store::Key key) {
+  SearchResultCache& cache = context.resources->results;
+  CandidateList& list = context.candidates;
+  const int taken = kept.walk.taken;
+  if (!kept.split || key.size() != 1 || key[0] >= 0x80 || taken < 0 || taken > kMaxCandidates) {
+    return false;
+  }
+  list.Clear();
+  // The caps count main.kmg's candidates in front of these, as in a whole search.
+  list.count = taken;
+  SearchTable(context, params, TempTable(context), key, true, kKindTemp);
+  const int found = list.count - taken;
+  std::copy(list.entries + taken, list.entries + list.count, list.entries);
+  list.count = found;
+  if (Ime(context).Get(settings::ime_field::kFeatures) & lo::features::kHideSameWordOtherCodes) {
+    MergeEqualWords(list);
+  } else {
+    PrepareSortKeys(list);
+  }
+  const std::vector<uint64_t>& words = cache.mainWords[key[0]];
+  const int temps = list.count;
+  bool joinable = kept.mainFirst + temps <= kMaxCandidates;
+  for (int i = 0; i < temps && joinable; ++i) {
+    joinable = !std::binary_search(words.begin(), words.end(), list.entries[i].sortWord);
+  }
+  if (!joinable) {
+    list.Clear();  // the whole search starts from an empty list
+    return false;
+  }
+  std::copy_backward(list.entries, list.entries + temps, list.entries + kept.mainFirst + temps);
+  std::copy(kept.mainEntries, kept.mainEntries + kept.mainFirst, list.entries);
+  const int joined = kept.mainFirst + temps;
+  const int first = std::min(joined, kMaxPageSlots);
+  SelectInOrder(list.entries, list.entries + first, list.entries + joined, kept.criteria);
+  std::copy(list.entries, list.entries + first, kept.entries);
+  kept.first = first;
+  kept.count = kept.mainCount + temps;
+  list.Clear();
+  return true;
+}
+
+// Keeps the main.kmg part of a one-letter result apart (see Kept::split).
+void KeepMainPart(SearchResultCache& cache, SearchResultCache::Kept& kept,
+                  const CandidateList& list, store::Key key) {
+  kept.split = false;
+  if (key.size() != 1 || key[0] >= 0x80 || !kept.walk.valid || list.mergedAcrossTables ||
+      list.tailBySearch || list.unorderedCount != list.count) {
+    return;
+  }
+  std::vector<uint64_t>& words = cache.mainWords[key[0]];
+  if (words.capacity() == 0) words.reserve(kMaxCandidates);
+  words.clear();
+  int held = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const Candidate& c = list.entries[i];
+    if (c.kind != kKindMain) continue;
+    words.push_back(c.sortWord);
+    // The first ten of main.kmg's candidates, in order.
+    if (held == kMaxPageSlots && !OrderedBefore(c, kept.mainEntries[held - 1], list.orderCriteria))
+      continue;
+    int j = held < kMaxPageSlots ? held++ : held - 1;
+    while (j > 0 && OrderedBefore(c, kept.mainEntries[j - 1], list.orderCriteria)) {
+      kept.mainEntries[j] = kept.mainEntries[j - 1];
+      --j;
+    }
+    kept.mainEntries[j] = c;
+  }
+  std::sort(words.begin(), words.end());
+  kept.mainCount = static_cast<int>(words.size());
+  kept.mainFirst = held;
+  kept.criteria = list.orderCriteria;
+  kept.split = true;
+}
+
 }  // namespace
 
 bool ResultCacheApplies(const InputContext& context, const SearchKeys& keys,
@@ -184,8 +255,16 @@ bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Ke
   SearchResultCache::Kept& kept = cache.kept[cache.placeOf[KeyId(key)] - 1u];
   if (!SameParams(kept.params, params)) return false;
   if (!SameFingerprint(kept.fingerprint, now)) {
+    const ResultFingerprint& was = kept.fingerprint;
+    if (was.features != now.features || was.listOptions != now.listOptions) return false;
     // Flags changed somewhere in main.kmg (a commit's order value, most often elsewhere).
-    if (!SameButFlags(kept.fingerprint, now) || !FlagsStillAsRead(context, kept, key)) {
+    if (!(was.main == now.main)) {
+      TableFingerprint main = was.main;
+      main.changeStamp = now.main.changeStamp;
+      if (!(main == now.main) || !FlagsStillAsRead(context, kept, key)) return false;
+    }
+    // Temporary words changed (a commit learns them).
+    if (!(was.temp == now.temp) && !JoinTemporaryWords(context, kept, params, key)) {
       return false;
     }
     kept.fingerprint = now;
@@ -237,6 +316,7 @@ void KeepResult(InputContext& context, const SearchParams& params, store::Key ke
   kept.count = list.count;
   kept.first = first;
   std::copy(list.entries, list.entries + first, kept.entries);
+  KeepMainPart(cache, kept, list, key);
 }
 
 void SearchKeptTail(InputContext& context) {

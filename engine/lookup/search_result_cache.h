@@ -43,6 +43,7 @@ struct FlagsWalk {
   uint32_t end = 0;
   uint32_t favouredCount = 0;
   uint64_t digest = 0;
+  int taken = 0;  // the candidates the list held after main.kmg (the caps temp.kmg meets)
 };
 
 inline uint64_t MixFlags(uint64_t digest, uint32_t flags) {
@@ -75,9 +76,21 @@ struct SearchResultCache {
     int count = 0;
     int first = 0;
     Candidate entries[kMaxPageSlots];
+    // A one-letter result also keeps its main.kmg part apart (when no word had candidates from
+    // both tables): the merged count and first ten of main.kmg's candidates, with their words in
+    // mainWords. When only the temporary words the key reaches changed, they are searched again
+    // and joined to that part, which is what a whole search gives while no word of theirs is
+    // among main.kmg's candidates.
+    bool split = false;
+    uint8_t criteria = 0;
+    int mainCount = 0;
+    int mainFirst = 0;
+    Candidate mainEntries[kMaxPageSlots];
   };
   // What the last search of main.kmg read (set by the search, taken by KeepResult).
   FlagsWalk lastWalk;
+  // Per first code byte, the sorted word hashes of main.kmg's candidates of a split result.
+  std::vector<uint64_t> mainWords[128];
   // The kept results, and by the key's one or two bytes the place of each in it plus one (0:
   // none). Both are made at the first result kept and never grow after: keeping allocates nothing.
   std::vector<Kept> kept;

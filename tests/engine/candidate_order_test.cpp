@@ -15,6 +15,7 @@
 #include "engine/context_resources.h"
 #include "engine/lookup/candidate_search.h"
 #include "engine/lookup/lookup.h"
+#include "platform/text.h"
 #include "store/changes.h"
 #include "store/search.h"
 #include "tests/engine/engine_fixture.h"
@@ -385,6 +386,58 @@ TEST_F(CandidateOrderTest, FlagChangesElsewhereAndBehindTheFirstPageAreSeen) {
     ExpectLikeReference(u"ab", {});
     ExpectLikeReference(u"a", {});
     ExpectLikeReference(u"ab", {});
+  }
+}
+
+// Temporary words written through another handle join a kept one-letter result: new words (whose
+// count and order join what main.kmg gave), a word that main.kmg's candidates hold as well
+// (merged with it), words taken out again, and all of that after an order value of main.kmg
+// changed too.
+TEST_F(CandidateOrderTest, TemporaryWordsJoinAKeptResult) {
+  // Tables whose range of a gives main.kmg's candidates below the first cap, between the caps
+  // (where only pinned temporary words are taken) and at the second cap (where none is).
+  for (const int records : {1600, 3000, 16000}) {
+    SCOPED_TRACE(records);
+    context.reset();
+    WriteRandomTable(records, 5);
+    Open();
+    ExpectLikeReference(u"a", {});
+    auto temp = store::OpenTable(DataFolder() / "temp.kmg");
+    auto main = store::OpenTable(DataFolder() / "main.kmg");
+    ASSERT_NE(temp, nullptr);
+    ASSERT_NE(main, nullptr);
+    // A word main.kmg shows first for a, under another code.
+    SetCode(u"a");
+    const Candidate* shown = PageSlotCandidate(C(), 1);
+    ASSERT_NE(shown, nullptr);
+    const auto word = CandidateWord(*shown);
+    const std::u16string sameWord =
+        platform::Utf8ToUtf16({reinterpret_cast<const char*>(word.data()), word.size()});
+    const struct {
+      const char16_t* code;
+      std::u16string phrase;
+    } words[] = {
+        {u"ab", u"临时新词"},      {u"a#固", u"临时词语"}, {u"acd", u"又一个新词"},
+        {u"ad#固", sameWord},      {u"b", u"别处的词"},    {u"aa", u"临时新词"},
+        {u"ac#固", u"固顶的新词"}, {u"a", sameWord},
+    };
+    for (const auto& w : words) {
+      SCOPED_TRACE(platform::Utf16ToUtf8(w.phrase));
+      const auto record = store::MakeEntry(w.code, w.phrase);
+      ASSERT_TRUE(record.has_value());
+      ASSERT_TRUE(store::AddTempEntry(*temp, *record));
+      ExpectLikeReference(u"a", {});
+      ExpectLikeReference(u"a", {});
+    }
+    const uint8_t letterA[] = {'a'};
+    const store::Range range = store::FindPrefix(*main, store::Key(letterA, 1));
+    ASSERT_TRUE(store::SetEntryOrder(*main, *store::EntryAt(*main, range.first + 3), 0xFFFF));
+    ASSERT_TRUE(store::RemoveEntryAt(*temp, 0));
+    ExpectLikeReference(u"a", {});
+    while (store::HeaderCount(*temp) > 0) {
+      ASSERT_TRUE(store::RemoveEntryAt(*temp, store::HeaderCount(*temp) - 1));
+      ExpectLikeReference(u"a", {});
+    }
   }
 }
 
