@@ -116,13 +116,15 @@ void MergeSameWords(CandidateList& list) {
   const uint64_t mask = static_cast<uint64_t>(size - 1);
   int kept = 0;
   for (int i = 0; i < list.count; ++i) {
-    const Candidate c = list.entries[i];
+    // Read in place: until the first merge every candidate stays where it is.
+    const Candidate& c = list.entries[i];
     uint64_t slot = c.sortWord & mask;
     for (;;) {
       const uint16_t at = list.mergeSlots[slot];
       if (at == kFree) {
         list.mergeSlots[slot] = static_cast<uint16_t>(kept);
-        list.entries[kept++] = c;
+        if (kept != i) list.entries[kept] = c;
+        ++kept;
         break;
       }
       Candidate& held = list.entries[at];

@@ -177,11 +177,20 @@ void KeepMainPart(SearchResultCache& cache, SearchResultCache::Kept& kept,
   std::vector<uint64_t>& words = cache.mainWords[key[0]];
   if (words.capacity() == 0) words.reserve(kMaxCandidates);
   words.clear();
+  // Without temporary words in front, main.kmg's first ten are the list's.
+  const int ordered = std::min(list.orderedEnd, kMaxPageSlots);
+  bool mainInFront = ordered == std::min(list.count, kMaxPageSlots);
+  for (int i = 0; i < ordered && mainInFront; ++i) mainInFront = list.entries[i].kind == kKindMain;
   int held = 0;
+  if (mainInFront) {
+    std::copy(list.entries, list.entries + ordered, kept.mainEntries);
+    held = ordered;
+  }
   for (int i = 0; i < list.count; ++i) {
     const Candidate& c = list.entries[i];
     if (c.kind != kKindMain) continue;
     words.push_back(c.sortWord);
+    if (mainInFront) continue;
     // The first ten of main.kmg's candidates, in order.
     if (held == kMaxPageSlots && !OrderedBefore(c, kept.mainEntries[held - 1], list.orderCriteria))
       continue;
