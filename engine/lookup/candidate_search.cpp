@@ -294,12 +294,19 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
       std::all_of(key.begin(), key.end(), [](uint8_t b) { return b < 0x80; });
   const uint64_t size = table->size;
   // Admission by category for these parameters, looked up instead of decided per record.
-  uint64_t admittedCategories = 0;
-  for (uint32_t category = 0; category < 64; ++category) {
-    if (AdmitsEntry(params, category << store::kCategoryShift)) {
-      admittedCategories |= uint64_t{1} << category;
-    }
+  // (AdmitsEntry's rules as a mask: category 0 always; under 主 auxiliary entries with 辅,
+  // secondary ones in scope 次 or mixed scope, the rest outside scope 次; else 辅 or 次 alone.)
+  constexpr uint64_t kSecondaryBit = uint64_t{1} << store::kCategorySecondary;
+  constexpr uint64_t kAuxiliaryBit = uint64_t{1} << store::kCategoryAuxiliary;
+  uint64_t admittedCategories;
+  if (params.schemeMain) {
+    admittedCategories = params.secondaryOnly ? 0 : ~(kSecondaryBit | kAuxiliaryBit);
+    if (params.schemeAux) admittedCategories |= kAuxiliaryBit;
+    if (params.secondaryOnly || params.secondaryMixed) admittedCategories |= kSecondaryBit;
+  } else {
+    admittedCategories = params.schemeAux ? kAuxiliaryBit : kSecondaryBit;
   }
+  admittedCategories |= 1;
   // The usual typing: a plain match of a key of single-byte units whose hint follows the key, as
   // it stands. Such a record is matched, admitted and written from its bytes in one step.
   const bool straight = plain && keyOfSingleBytes && (kind & kKindPhraseBit) &&
