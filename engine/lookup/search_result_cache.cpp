@@ -121,7 +121,24 @@ bool Shared(const store::CodeTable* table) {
   return table == nullptr || table->IsEmpty() || table->IsMapped();
 }
 
-// The candidates of temp.kmg for key joined to the kept main.kmg part of a one-letter result:
+constexpr size_t kFilterBits = 64 * 64;
+
+void AddToFilter(uint64_t* filter, uint64_t word) {
+  for (int k = 0; k < 3; ++k) {
+    const uint64_t bit = (word >> (12 * k)) & (kFilterBits - 1);
+    filter[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+}
+
+bool MayHold(const uint64_t* filter, uint64_t word) {
+  for (int k = 0; k < 3; ++k) {
+    const uint64_t bit = (word >> (12 * k)) & (kFilterBits - 1);
+    if (!(filter[bit / 64] & (uint64_t{1} << (bit % 64)))) return false;
+  }
+  return true;
+}
+
+// The candidates of temp.kmg for key joined to the kept main.kmg part of a result:
 // false when that cannot give what a whole search gives (a word of temp.kmg is among main.kmg's
 // candidates, or the caps left no room). Updates the kept count and first page.
 bool JoinTemporaryWords(InputContext& context, SearchResultCache::Kept& kept,
@@ -129,7 +146,8 @@ bool JoinTemporaryWords(InputContext& context, SearchResultCache::Kept& kept,
   SearchResultCache& cache = context.resources->results;
   CandidateList& list = context.candidates;
   const int taken = kept.walk.taken;
-  if (!kept.split || key.size() != 1 || key[0] >= 0x80 || taken < 0 || taken > kMaxCandidates) {
+  if (!kept.split || key.empty() || key.size() > 2 || key[0] >= 0x80 || taken < 0 ||
+      taken > kMaxCandidates) {
     return false;
   }
   list.Clear();
@@ -148,7 +166,9 @@ bool JoinTemporaryWords(InputContext& context, SearchResultCache::Kept& kept,
   const int temps = list.count;
   bool joinable = kept.mainFirst + temps <= kMaxCandidates;
   for (int i = 0; i < temps && joinable; ++i) {
-    joinable = !std::binary_search(words.begin(), words.end(), list.entries[i].sortWord);
+    const uint64_t word = list.entries[i].sortWord;
+    joinable = key.size() == 1 ? !std::binary_search(words.begin(), words.end(), word)
+                               : !MayHold(kept.wordFilter, word);
   }
   if (!joinable) {
     list.Clear();  // the whole search starts from an empty list
@@ -166,17 +186,23 @@ bool JoinTemporaryWords(InputContext& context, SearchResultCache::Kept& kept,
   return true;
 }
 
-// Keeps the main.kmg part of a one-letter result apart (see Kept::split).
+// Keeps the main.kmg part of a result apart (see Kept::split).
 void KeepMainPart(SearchResultCache& cache, SearchResultCache::Kept& kept,
                   const CandidateList& list, store::Key key) {
   kept.split = false;
-  if (key.size() != 1 || key[0] >= 0x80 || !kept.walk.valid || list.mergedAcrossTables ||
-      list.tailBySearch || list.unorderedCount != list.count) {
+  if (key.empty() || key.size() > 2 || key[0] >= 0x80 || !kept.walk.valid ||
+      list.mergedAcrossTables || list.tailBySearch || list.unorderedCount != list.count) {
     return;
   }
+  const bool oneLetter = key.size() == 1;
   std::vector<uint64_t>& words = cache.mainWords[key[0]];
-  if (words.capacity() == 0) words.reserve(kMaxCandidates);
-  words.clear();
+  if (oneLetter) {
+    if (words.capacity() == 0) words.reserve(kMaxCandidates);
+    words.clear();
+  } else {
+    std::fill(std::begin(kept.wordFilter), std::end(kept.wordFilter), uint64_t{0});
+  }
+  int mainCount = 0;
   // Without temporary words in front, main.kmg's first ten are the list's.
   const int ordered = std::min(list.orderedEnd, kMaxPageSlots);
   bool mainInFront = ordered == std::min(list.count, kMaxPageSlots);
@@ -189,7 +215,12 @@ void KeepMainPart(SearchResultCache& cache, SearchResultCache::Kept& kept,
   for (int i = 0; i < list.count; ++i) {
     const Candidate& c = list.entries[i];
     if (c.kind != kKindMain) continue;
-    words.push_back(c.sortWord);
+    ++mainCount;
+    if (oneLetter) {
+      words.push_back(c.sortWord);
+    } else {
+      AddToFilter(kept.wordFilter, c.sortWord);
+    }
     if (mainInFront) continue;
     // The first ten of main.kmg's candidates, in order.
     if (held == kMaxPageSlots && !OrderedBefore(c, kept.mainEntries[held - 1], list.orderCriteria))
@@ -201,8 +232,8 @@ void KeepMainPart(SearchResultCache& cache, SearchResultCache::Kept& kept,
     }
     kept.mainEntries[j] = c;
   }
-  std::sort(words.begin(), words.end());
-  kept.mainCount = static_cast<int>(words.size());
+  if (oneLetter) std::sort(words.begin(), words.end());
+  kept.mainCount = mainCount;
   kept.mainFirst = held;
   kept.criteria = list.orderCriteria;
   kept.split = true;

@@ -76,16 +76,19 @@ struct SearchResultCache {
     int count = 0;
     int first = 0;
     Candidate entries[kMaxPageSlots];
-    // A one-letter result also keeps its main.kmg part apart (when no word had candidates from
-    // both tables): the merged count and first ten of main.kmg's candidates, with their words in
-    // mainWords. When only the temporary words the key reaches changed, they are searched again
-    // and joined to that part, which is what a whole search gives while no word of theirs is
-    // among main.kmg's candidates.
+    // A result also keeps its main.kmg part apart (when no word had candidates from both
+    // tables): the merged count and first ten of main.kmg's candidates, with their words in
+    // mainWords (one-letter keys) or wordFilter (two-letter keys). When only the temporary words
+    // the key reaches changed, they are searched again and joined to that part, which is what a
+    // whole search gives while no word of theirs is among main.kmg's candidates.
     bool split = false;
     uint8_t criteria = 0;
     int mainCount = 0;
     int mainFirst = 0;
     Candidate mainEntries[kMaxPageSlots];
+    // A two-letter result's words of main.kmg as a filter (three bits a word): a word of
+    // temp.kmg whose bits are all set may be among them, and the key is searched whole.
+    uint64_t wordFilter[64] = {};
   };
   // What the last search of main.kmg read (set by the search, taken by KeepResult).
   FlagsWalk lastWalk;

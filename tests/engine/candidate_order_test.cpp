@@ -389,10 +389,10 @@ TEST_F(CandidateOrderTest, FlagChangesElsewhereAndBehindTheFirstPageAreSeen) {
   }
 }
 
-// Temporary words written through another handle join a kept one-letter result: new words (whose
-// count and order join what main.kmg gave), a word that main.kmg's candidates hold as well
-// (merged with it), words taken out again, and all of that after an order value of main.kmg
-// changed too.
+// Temporary words written through another handle join kept one- and two-letter results: new
+// words (whose count and order join what main.kmg gave), words that main.kmg's candidates hold
+// as well (merged with them), words taken out again, and all of that after an order value of
+// main.kmg changed too.
 TEST_F(CandidateOrderTest, TemporaryWordsJoinAKeptResult) {
   // Tables whose range of a gives main.kmg's candidates below the first cap, between the caps
   // (where only pinned temporary words are taken) and at the second cap (where none is).
@@ -406,37 +406,45 @@ TEST_F(CandidateOrderTest, TemporaryWordsJoinAKeptResult) {
     auto main = store::OpenTable(DataFolder() / "main.kmg");
     ASSERT_NE(temp, nullptr);
     ASSERT_NE(main, nullptr);
-    // A word main.kmg shows first for a, under another code.
-    SetCode(u"a");
-    const Candidate* shown = PageSlotCandidate(C(), 1);
-    ASSERT_NE(shown, nullptr);
-    const auto word = CandidateWord(*shown);
-    const std::u16string sameWord =
-        platform::Utf8ToUtf16({reinterpret_cast<const char*>(word.data()), word.size()});
+    ExpectLikeReference(u"ab", {});
+    // Words main.kmg shows first for a and for ab, to come again under other codes.
+    auto firstWord = [&](std::u16string_view code) {
+      SetCode(code);
+      const Candidate* shown = PageSlotCandidate(C(), 1);
+      if (shown == nullptr) return std::u16string();
+      const auto word = CandidateWord(*shown);
+      return platform::Utf8ToUtf16({reinterpret_cast<const char*>(word.data()), word.size()});
+    };
+    const std::u16string sameWord = firstWord(u"a");
+    const std::u16string sameWordAb = firstWord(u"ab");
+    ASSERT_FALSE(sameWord.empty());
+    ASSERT_FALSE(sameWordAb.empty());
     const struct {
       const char16_t* code;
       std::u16string phrase;
     } words[] = {
-        {u"ab", u"临时新词"},      {u"a#固", u"临时词语"}, {u"acd", u"又一个新词"},
-        {u"ad#固", sameWord},      {u"b", u"别处的词"},    {u"aa", u"临时新词"},
-        {u"ac#固", u"固顶的新词"}, {u"a", sameWord},
+        {u"ab", u"临时新词"},      {u"a#固", u"临时词语"},    {u"acd", u"又一个新词"},
+        {u"ad#固", sameWord},      {u"b", u"别处的词"},       {u"aa", u"临时新词"},
+        {u"ac#固", u"固顶的新词"}, {u"a", sameWord},          {u"abd#固", sameWordAb},
+        {u"abc", u"两字头新词"},   {u"ab#固", u"固顶新词二"},
     };
     for (const auto& w : words) {
       SCOPED_TRACE(platform::Utf16ToUtf8(w.phrase));
       const auto record = store::MakeEntry(w.code, w.phrase);
       ASSERT_TRUE(record.has_value());
       ASSERT_TRUE(store::AddTempEntry(*temp, *record));
-      ExpectLikeReference(u"a", {});
-      ExpectLikeReference(u"a", {});
+      for (const char16_t* code : {u"a", u"ab", u"a", u"ab"}) ExpectLikeReference(code, {});
     }
     const uint8_t letterA[] = {'a'};
     const store::Range range = store::FindPrefix(*main, store::Key(letterA, 1));
     ASSERT_TRUE(store::SetEntryOrder(*main, *store::EntryAt(*main, range.first + 3), 0xFFFF));
     ASSERT_TRUE(store::RemoveEntryAt(*temp, 0));
     ExpectLikeReference(u"a", {});
+    ExpectLikeReference(u"ab", {});
     while (store::HeaderCount(*temp) > 0) {
       ASSERT_TRUE(store::RemoveEntryAt(*temp, store::HeaderCount(*temp) - 1));
       ExpectLikeReference(u"a", {});
+      ExpectLikeReference(u"ab", {});
     }
   }
 }
