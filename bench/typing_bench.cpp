@@ -10,6 +10,8 @@
 //   KALIME_BENCH_CODES=N    codes typed on the generated table (default 20 000)
 //   KALIME_ROUNDS=N         types the list N times in one session, figures per round (default 1:
 //                           every short code's first visit is in it)
+//   KALIME_COMMIT=1         ends each code with Space (the first candidate committed, its order
+//                           value adjusted as the frequency settings say) instead of Esc
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
@@ -103,8 +106,12 @@ void Type(benchmark::State& state, const bench::DataSet& data,
   if (const char* env = std::getenv("KALIME_ROUNDS")) rounds = std::max(1, std::atoi(env));
   std::vector<double> all;
   std::vector<double> byPosition[5];
+  // The same split by whether the prefix typed so far is typed for the first time in the session.
+  std::vector<double> firstVisits[5];
+  std::unordered_set<std::u16string> seen;
   all.reserve(totalKeys);
   for (auto& v : byPosition) v.reserve(totalKeys);
+  for (auto& v : firstVisits) v.reserve(totalKeys);
   double openMs = 0;
   uint64_t allocations = 0;
   for (auto _ : state) {
@@ -119,10 +126,15 @@ void Type(benchmark::State& state, const bench::DataSet& data,
     KeyEvent escape;
     escape.virtualKey = vk::kEscape;
     escape.scanCode = 0x01;
+    if (const char* commit = std::getenv("KALIME_COMMIT"); commit && std::atoi(commit) != 0) {
+      escape.virtualKey = vk::kSpace;
+      escape.scanCode = 0x39;
+    }
     uint64_t now = 1000;
     for (int round = 1; round <= rounds; ++round) {
       all.clear();
       for (auto& v : byPosition) v.clear();
+      for (auto& v : firstVisits) v.clear();
       allocations = 0;
       for (const auto& code : codes) {
         for (size_t i = 0; i < code.size(); ++i) {
@@ -134,7 +146,10 @@ void Type(benchmark::State& state, const bench::DataSet& data,
           const double us = Microseconds(Clock::now() - start);
           allocations += ::kal::bench::AllocationCount() - allocationsBefore;
           all.push_back(us);
-          if (i + 1 < 5) byPosition[i + 1].push_back(us);
+          if (i + 1 < 5) {
+            byPosition[i + 1].push_back(us);
+            if (seen.insert(code.substr(0, i + 1)).second) firstVisits[i + 1].push_back(us);
+          }
           session.HandleKey(LetterKey(code[i], true), none, now += 30);
         }
         session.HandleKey(escape, none, now += 30);
@@ -155,6 +170,14 @@ void Type(benchmark::State& state, const bench::DataSet& data,
         if (!v.empty()) {
           std::printf("  key#%d n=%zu p50=%.2fus p90=%.2fus p99=%.2fus max=%.1fus\n", position,
                       v.size(), Pick(v, 0.5), Pick(v, 0.9), Pick(v, 0.99), Pick(v, 1.0));
+        }
+      }
+      for (int position = 1; position < 5; ++position) {
+        auto& v = firstVisits[position];
+        std::sort(v.begin(), v.end());
+        if (!v.empty()) {
+          std::printf("  key#%d first visits n=%zu p50=%.2fus p90=%.2fus max=%.1fus\n", position,
+                      v.size(), Pick(v, 0.5), Pick(v, 0.9), Pick(v, 1.0));
         }
       }
       std::fflush(stdout);

@@ -155,6 +155,8 @@ struct CandidateList {
   // When set, only the first entries came from a kept result: the tail is searched again
   // (engine/search_result_cache.h) when a page needs it.
   bool tailBySearch = false;
+  // Set by the merge of equal words when one word had candidates from two tables.
+  bool mergedAcrossTables = false;
   // Scratch of the merge of equal words: open addressing over candidate indices.
   uint16_t mergeSlots[8192];
 };

@@ -1,6 +1,10 @@
 // Ordering of the candidate list: equal words merged through a hash table, then only the
 // candidates a page needs are selected; the rest is ordered when a later page is turned to.
+#include "engine/lookup/candidate_order.h"
+
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/context_resources.h"
@@ -33,6 +37,33 @@ uint64_t WordHash(std::span<const uint8_t> word) {
   return h ^ (h >> 29);
 }
 
+static_assert(std::endian::native == std::endian::little);
+
+uint64_t ShortWordHash(const uint8_t* word, size_t size) {
+  // The same steps as WordHash, with the tail read by one load and masked.
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  uint64_t first;
+  uint64_t second;
+  std::memcpy(&first, word, 8);
+  std::memcpy(&second, word + 8, 8);
+  uint64_t tail;
+  if (size >= 8) {
+    h = (h ^ first) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+    if (size == 16) {
+      h = (h ^ second) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+      tail = 0;
+    } else {
+      tail = second & ((uint64_t{1} << (8 * (size - 8))) - 1);
+    }
+  } else {
+    tail = size == 0 ? 0 : first & (~uint64_t{0} >> (8 * (8 - size)));
+  }
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+
 namespace {
 
 enum OrderCriteria : uint8_t { kByFlags = 0, kSingleCharsFirst = 1, kByCode = 2 };
@@ -49,6 +80,8 @@ bool SameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return true;
 }
 
+}  // namespace
+
 void PrepareSortKeys(CandidateList& list) {
   for (int i = 0; i < list.count; ++i) {
     Candidate& c = list.entries[i];
@@ -58,6 +91,8 @@ void PrepareSortKeys(CandidateList& list) {
     c.sortKeysSet = true;
   }
 }
+
+namespace {
 
 // Whether c replaces held as the one kept of their word: the higher priority, then the higher
 // flags masked to the low 20 bits, then (a full tie) the entry earlier in its table.
@@ -81,17 +116,20 @@ void MergeSameWords(CandidateList& list) {
   const uint64_t mask = static_cast<uint64_t>(size - 1);
   int kept = 0;
   for (int i = 0; i < list.count; ++i) {
-    const Candidate c = list.entries[i];
+    // Read in place: until the first merge every candidate stays where it is.
+    const Candidate& c = list.entries[i];
     uint64_t slot = c.sortWord & mask;
     for (;;) {
       const uint16_t at = list.mergeSlots[slot];
       if (at == kFree) {
         list.mergeSlots[slot] = static_cast<uint16_t>(kept);
-        list.entries[kept++] = c;
+        if (kept != i) list.entries[kept] = c;
+        ++kept;
         break;
       }
       Candidate& held = list.entries[at];
       if (held.sortWord == c.sortWord && SameBytes(CandidateWord(held), CandidateWord(c))) {
+        if (held.kind != c.kind) list.mergedAcrossTables = true;
         if (KeepsOver(c, held)) held = c;
         break;
       }
@@ -138,7 +176,68 @@ void SortRange(Candidate* first, Candidate* last, uint8_t criteria) {
   }
 }
 
+// The key of the order by flags alone (priority, then order value with the pinned bit), higher
+// first; equal keys go by the record's position.
+inline uint64_t FlagsOrderKey(const Candidate& c) {
+  return (uint64_t{c.priority} << 32) | (c.sortFlags & 0x4000FFFF);
+}
+
 }  // namespace
+
+// For the order by flags the best are picked in one pass over compact keys (most candidates
+// cost one comparison) instead of a heap of whole candidates.
+void SelectInOrder(Candidate* first, Candidate* mid, Candidate* last, uint8_t criteria) {
+  const ptrdiff_t want = mid - first;
+  constexpr ptrdiff_t kMostPicks = 2 * kMaxPageSlots;  // a page or two at a time
+  if (criteria != kByFlags || want > kMostPicks || want <= 0) {
+    std::partial_sort(first, mid, last, Before{criteria});
+    return;
+  }
+  struct Pick {
+    uint64_t key;
+    uintptr_t record;
+    ptrdiff_t at;
+  };
+  auto better = [](const Pick& a, const Pick& b) {
+    return a.key != b.key ? a.key > b.key : a.record < b.record;
+  };
+  Pick best[kMostPicks];
+  ptrdiff_t held = 0;
+  const ptrdiff_t n = last - first;
+  for (ptrdiff_t i = 0; i < n; ++i) {
+    const Pick pick{FlagsOrderKey(first[i]), reinterpret_cast<uintptr_t>(first[i].record), i};
+    if (held == want && !better(pick, best[held - 1])) continue;
+    ptrdiff_t j = held < want ? held++ : held - 1;
+    while (j > 0 && better(pick, best[j - 1])) {
+      best[j] = best[j - 1];
+      --j;
+    }
+    best[j] = pick;
+  }
+  // The picks to the front in order; what stood there moves to the places the picks left.
+  Candidate picked[kMostPicks];
+  bool inFront[kMostPicks] = {};
+  for (ptrdiff_t j = 0; j < held; ++j) {
+    picked[j] = first[best[j].at];
+    if (best[j].at < want) inFront[best[j].at] = true;
+  }
+  ptrdiff_t hole = 0;
+  for (ptrdiff_t j = 0; j < held; ++j) {
+    if (best[j].at < want) continue;
+    while (inFront[hole]) ++hole;
+    first[best[j].at] = first[hole++];
+  }
+  for (ptrdiff_t j = 0; j < held; ++j) first[j] = picked[j];
+}
+
+bool OrderedBefore(const Candidate& a, const Candidate& b, uint8_t criteria) {
+  return Before{criteria}(a, b);
+}
+
+void MergeEqualWords(CandidateList& list) {
+  PrepareSortKeys(list);
+  MergeSameWords(list);
+}
 
 void OrderCandidateList(InputContext& context) {
   CandidateList& list = context.candidates;
@@ -147,6 +246,7 @@ void OrderCandidateList(InputContext& context) {
   list.unorderedCount = list.count;
   if (list.count < 2 || list.entries[0].kind == kKindMapValue) return;
   const settings::ImeGroup ime = Ime(context);
+  list.mergedAcrossTables = false;
   PrepareSortKeys(list);
   if (ime.Get(settings::ime_field::kFeatures) & lo::features::kHideSameWordOtherCodes)
     MergeSameWords(list);
@@ -158,8 +258,7 @@ void OrderCandidateList(InputContext& context) {
   // The first page at once: the best candidates of the largest page in order (what a kept
   // result holds, whatever the page size), the rest behind them.
   const int first = std::min(list.count, kMaxPageSlots);
-  std::partial_sort(list.entries, list.entries + first, list.entries + list.count,
-                    Before{list.orderCriteria});
+  SelectInOrder(list.entries, list.entries + first, list.entries + list.count, list.orderCriteria);
   list.orderedEnd = first;
   list.unorderedCount = list.count;
 }
@@ -181,8 +280,8 @@ void OrderCandidatesThrough(InputContext& context, int end) {
   }
   if (end - list.orderedEnd <= 2 * kMaxPageSlots && end < list.count) {
     // A page more: selected like the first one (heap-based, see SortRange).
-    std::partial_sort(list.entries + list.orderedEnd, list.entries + end, list.entries + list.count,
-                      Before{list.orderCriteria});
+    SelectInOrder(list.entries + list.orderedEnd, list.entries + end, list.entries + list.count,
+                  list.orderCriteria);
     list.orderedEnd = end;
     return;
   }

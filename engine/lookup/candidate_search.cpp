@@ -11,6 +11,7 @@
 #include "engine/lookup/favoured_index.h"
 #include "engine/lookup/lookup.h"
 #include "engine/lookup/prefix_ranges.h"
+#include "engine/lookup/search_result_cache.h"
 #include "engine/text/text_buffer.h"
 #include "settings/field_access.h"
 #include "settings/key_slot.h"
@@ -292,8 +293,104 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
   const bool keyOfSingleBytes =
       std::all_of(key.begin(), key.end(), [](uint8_t b) { return b < 0x80; });
   const uint64_t size = table->size;
+  // Admission by category for these parameters, looked up instead of decided per record.
+  // (AdmitsEntry's rules as a mask: category 0 always; under 主 auxiliary entries with 辅,
+  // secondary ones in scope 次 or mixed scope, the rest outside scope 次; else 辅 or 次 alone.)
+  constexpr uint64_t kSecondaryBit = uint64_t{1} << store::kCategorySecondary;
+  constexpr uint64_t kAuxiliaryBit = uint64_t{1} << store::kCategoryAuxiliary;
+  uint64_t admittedCategories;
+  if (params.schemeMain) {
+    admittedCategories = params.secondaryOnly ? 0 : ~(kSecondaryBit | kAuxiliaryBit);
+    if (params.schemeAux) admittedCategories |= kAuxiliaryBit;
+    if (params.secondaryOnly || params.secondaryMixed) admittedCategories |= kSecondaryBit;
+  } else {
+    admittedCategories = params.schemeAux ? kAuxiliaryBit : kSecondaryBit;
+  }
+  admittedCategories |= 1;
+  // The usual typing: a plain match of a key of single-byte units whose hint follows the key, as
+  // it stands. Such a record is matched, admitted and written from its bytes in one step.
+  const bool straight = plain && keyOfSingleBytes && (kind & kKindPhraseBit) &&
+                        !params.useKeyRoots && static_cast<size_t>(h) == key.size() &&
+                        key.size() <= 8;
+  const size_t keyLength = key.size();
+  uint64_t keyWord = 0;
+  uint64_t keyMask = 0;
+  for (size_t k = 0; k < keyLength && k < 8; ++k) {
+    keyWord |= uint64_t{key[k]} << (8 * k);
+    keyMask |= uint64_t{0xFF} << (8 * k);
+  }
+  // The flags this search of main.kmg reads, for a kept result (search_result_cache.h).
+  const bool isMain = table == MainTable(context);
+  FlagsWalk& walk = context.resources->results.lastWalk;
+  if (isMain) walk = FlagsWalk{};
+  uint64_t digest = kFlagsDigestStart;
+  // False when the list is full.
+  auto considerStraight = [&](uint32_t i) {
+    const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
+    if (offset < store::kOffsetTableOffset || offset > size - (store::kFlagsSize + 2)) return true;
+    const uint8_t* p = table->view + offset;
+    const uint32_t flags = store::LoadU32(p);
+    digest = MixFlags(digest, flags);
+    if (list.count >= 500 && !(flags & (store::kCommonFlag | store::kPinnedFlag))) return true;
+    const size_t codeLength = p[store::kFlagsSize];
+    const uint64_t phraseLengthAt = uint64_t{offset} + store::kFlagsSize + 1 + codeLength;
+    if (phraseLengthAt + 1 > size) return true;
+    const size_t phraseLength = table->view[phraseLengthAt];
+    const uint64_t phraseAt = phraseLengthAt + 1;
+    if (phraseAt + phraseLength > size) return true;
+    if (codeLength < keyLength || (!params.followingCodes && codeLength != keyLength)) return true;
+    const uint8_t* code = p + store::kFlagsSize + 1;
+    uint64_t codeWord = 0;
+    if (uint64_t{offset} + store::kFlagsSize + 1 + 8 <= size) {
+      // The code's first bytes and what follows them lie inside the view: one load.
+      std::memcpy(&codeWord, code, 8);
+    } else {
+      for (size_t k = 0; k < keyLength; ++k) codeWord |= uint64_t{code[k]} << (8 * k);
+    }
+    if ((codeWord & keyMask) != keyWord) return true;
+    if ((flags & store::kDeletedFlag) || !((admittedCategories >> store::CategoryOf(flags)) & 1)) {
+      return true;
+    }
+    uint32_t priority = kPriorityExact;
+    if (codeLength != keyLength) {
+      if (store::CategoryOf(flags) == store::kCategoryAuxiliary && keyLength <= 2) return true;
+      priority = kPriorityFollowing;
+    }
+    const uint8_t* phrase = table->view + phraseAt;
+    if (flags & store::kPinnedFlag) {
+      const bool oneChar = phraseLength == 3 && phrase[0] >= 0xE0 && phrase[0] <= 0xEF;
+      priority = (oneChar ? kPriorityPinnedSingle : kPriorityPinned) + (priority & 0xFF);
+    }
+    if (list.count >= kMaxCandidates) return false;
+    Candidate& c = list.entries[list.count];
+    c = Candidate{};
+    c.record = p;
+    c.kind = kind;
+    c.priority = priority;
+    c.codeLength = static_cast<uint8_t>(codeLength);
+    c.phraseLength = static_cast<uint8_t>(phraseLength);
+    c.sortFlags = flags;
+    c.sortWord = phraseLength <= 16 && phraseAt + 16 <= size ? ShortWordHash(phrase, phraseLength)
+                                                             : WordHash({phrase, phraseLength});
+    c.sortKeysSet = true;
+    if (codeLength > keyLength) {
+      const uint8_t first = code[keyLength];
+      const uint8_t second = keyLength + 1 < codeLength ? code[keyLength + 1] : 0;
+      if (first < 0x80 && second < 0x80) {
+        c.hint[0] = first < 0x20 ? static_cast<char16_t>(first + 0xFF00) : first;
+        if (keyLength + 1 < codeLength)
+          c.hint[1] = second < 0x20 ? static_cast<char16_t>(second + 0xFF00) : second;
+      } else {
+        SetCodeHint(context, params, {code, codeLength}, h, &c);
+      }
+    }
+    ++list.count;
+    ++added;
+    return true;
+  };
   // One record of the range: false when the list is full.
   auto consider = [&](uint32_t i) {
+    if (straight) return considerStraight(i);
     // The offset slots below usable are inside the view; the record is checked against it.
     const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
     if (list.count >= 500) {
@@ -334,7 +431,9 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     if (list.count >= 500 && !favoured) return true;
     if (!plain) priority = MatchPriority(params, key, *entry);
     if (priority <= 0) return true;
-    if (!AdmitsEntry(params, flags)) return true;
+    if ((flags & store::kDeletedFlag) || !((admittedCategories >> store::CategoryOf(flags)) & 1)) {
+      return true;
+    }
     if (flags & store::kPinnedFlag) {
       const bool oneChar =
           entry->phrase.size() == 3 && entry->phrase[0] >= 0xE0 && entry->phrase[0] <= 0xEF;
@@ -383,24 +482,44 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(ahead));
     __builtin_prefetch(table->view + std::min<uint64_t>(offset, size - 1));
   };
+  // The walk is on record when the flags were read in one place (the usual typing) and the
+  // list did not fill up.
+  auto noteWalk = [&](uint32_t walkedEnd, uint32_t favouredCount) {
+    if (!isMain || !straight || key.size() > 2) return;
+    walk.valid = true;
+    std::copy(key.begin(), key.end(), walk.key);
+    walk.keyLength = static_cast<int>(key.size());
+    walk.first = range.first;
+    walk.walkedEnd = walkedEnd;
+    walk.end = range.end;
+    walk.favouredCount = favouredCount;
+    walk.digest = digest;
+    walk.taken = list.count;
+  };
   uint32_t i = range.first;
   for (; i < range.end && list.count < 500; ++i) {
     if (i + kAhead < range.end) prefetch(i + kAhead);
     if (!consider(i)) return added;
   }
-  if (i >= range.end || list.count >= 2000) return added;
+  if (i >= range.end || list.count >= 2000) {
+    noteWalk(i, 0);
+    return added;
+  }
   // Past the first cap only common and pinned entries count: the main table's index names
   // them, so the rest of a long range is not walked.
   std::optional<std::span<const uint32_t>> favoured;
-  if (table == MainTable(context)) {
+  if (isMain) {
     favoured = FavouredRecordsIn(context.resources->favoured, *table, key[0], i, range.end);
   }
   if (favoured) {
     const std::span<const uint32_t> records = *favoured;
-    for (size_t n = 0; n < records.size(); ++n) {
+    size_t n = 0;
+    for (; n < records.size(); ++n) {
       if (n + kAhead < records.size()) prefetch(records[n + kAhead]);
-      if (list.count >= 2000 || !consider(records[n])) break;
+      if (list.count >= 2000) break;
+      if (!consider(records[n])) return added;
     }
+    noteWalk(i, static_cast<uint32_t>(n));
     return added;
   }
   for (; i < range.end; ++i) {

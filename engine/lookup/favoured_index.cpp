@@ -28,16 +28,19 @@ void Reset(FavouredIndex& index, const store::CodeTable& table) {
   }
 }
 
-void Build(FavouredIndex::Window& window, const store::CodeTable& table, uint32_t first,
-           uint32_t end) {
+void Build(FavouredIndex& index, FavouredIndex::Window& window, const store::CodeTable& table,
+           uint32_t first, uint32_t end) {
   const uint8_t* offsets = table.view + store::kOffsetTableOffset;
+  std::vector<uint32_t>& found = index.scratch;
+  found.clear();
   for (uint32_t i = first; i < end; ++i) {
     const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
     if (offset > table.size - 4) continue;  // outside the view: never taken
     if (store::LoadU32(table.view + offset) & (store::kCommonFlag | store::kPinnedFlag)) {
-      window.records.push_back(i);
+      found.push_back(i);
     }
   }
+  window.records.assign(found.begin(), found.end());
   window.built = true;
 }
 
@@ -61,7 +64,7 @@ std::optional<std::span<const uint32_t>> FavouredRecordsIn(FavouredIndex& index,
                                       store::EntryCount(table));
   if (from < windowFirst || end > windowEnd || from > end) return std::nullopt;
   FavouredIndex::Window& window = index.windows[firstByte];
-  if (!window.built) Build(window, table, windowFirst, windowEnd);
+  if (!window.built) Build(index, window, table, windowFirst, windowEnd);
   const auto lo = std::lower_bound(window.records.begin(), window.records.end(), from);
   const auto hi = std::lower_bound(lo, window.records.end(), end);
   return std::span<const uint32_t>(window.records.data() + (lo - window.records.begin()),

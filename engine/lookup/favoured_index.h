@@ -29,6 +29,7 @@ struct FavouredIndex {
   uint32_t recordAreaStart = 0;
   uint32_t stamp = 0;
   Window windows[128];
+  std::vector<uint32_t> scratch;  // a window is gathered here, then copied at its exact size
 };
 
 // The indices in [from, end) of the records that were common or pinned when the window of the

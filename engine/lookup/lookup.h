@@ -3,6 +3,7 @@
 // candidate groups and the output conversion have their own headers beside this one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -47,6 +48,8 @@ void MoveSelection(InputContext& context, int delta);
 
 // A 64-bit hash of a word: equal words have equal hashes (the merge of equal words).
 uint64_t WordHash(std::span<const uint8_t> word);
+// WordHash of a word of at most 16 bytes at word, where 16 bytes can be read.
+uint64_t ShortWordHash(const uint8_t* word, size_t size);
 
 // The word of a candidate as UTF-8 bytes inside its record: the phrase for kinds with bit 0x20 or
 // 0x80, the code field for bit 0x10, the map value for 0x40. Empty when the record is unusable.

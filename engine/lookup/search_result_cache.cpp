@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/context_resources.h"
+#include "engine/lookup/candidate_order.h"
+#include "engine/lookup/favoured_index.h"
 #include "engine/lookup/lookup.h"
 #include "engine/lookup/output_conversion.h"
 #include "settings/key_slot.h"
@@ -32,6 +34,7 @@ TableFingerprint FingerprintOf(const store::CodeTable* table) {
   f.size = table->size;
   f.count = store::HeaderCount(*table);
   f.recordAreaStart = store::HeaderRecordAreaStart(*table);
+  f.layoutStamp = store::LayoutStamp(*table);
   f.changeStamp = store::ChangeStamp(*table);
   return f;
 }
@@ -61,6 +64,48 @@ bool SameFingerprint(const ResultFingerprint& a, const ResultFingerprint& b) {
          a.listOptions == b.listOptions;
 }
 
+// The digest of a walk over the flags main.kmg holds now; false when the walk cannot be
+// repeated as it was made.
+bool CurrentFlagsDigest(InputContext& context, const FlagsWalk& walk, uint64_t* digest) {
+  const store::CodeTable& table = *MainTable(context);
+  const uint32_t usable = store::EntryCount(table);
+  if (walk.walkedEnd > usable || walk.end > usable || walk.first > walk.walkedEnd) return false;
+  const uint8_t* offsets = table.view + store::kOffsetTableOffset;
+  const uint64_t size = table.size;
+  uint64_t d = kFlagsDigestStart;
+  // As the search reads them: records outside the view are passed over.
+  auto mix = [&](uint32_t i) {
+    const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
+    if (offset < store::kOffsetTableOffset || offset > size - (store::kFlagsSize + 2)) return;
+    d = MixFlags(d, store::LoadU32(table.view + offset));
+  };
+  for (uint32_t i = walk.first; i < walk.walkedEnd; ++i) mix(i);
+  if (walk.favouredCount > 0) {
+    const auto favoured = FavouredRecordsIn(context.resources->favoured, table, walk.key[0],
+                                            walk.walkedEnd, walk.end);
+    if (!favoured || favoured->size() < walk.favouredCount) return false;
+    for (uint32_t n = 0; n < walk.favouredCount; ++n) mix((*favoured)[n]);
+  }
+  *digest = d;
+  return true;
+}
+
+// Whether a kept result made before flags of main.kmg changed still stands: the flags its search
+// read are the same now.
+bool FlagsStillAsRead(InputContext& context, const SearchResultCache::Kept& kept, store::Key key) {
+  const FlagsWalk& walk = kept.walk;
+  if (!walk.valid || walk.keyLength != static_cast<int>(key.size()) ||
+      !std::equal(key.begin(), key.end(), walk.key)) {
+    return false;
+  }
+  const store::CodeTable& table = *MainTable(context);
+  uint64_t digest = 0;
+  const bool repeated =
+      store::ReadConsistently(table, [&] { return CurrentFlagsDigest(context, walk, &digest); });
+  return repeated && digest == walk.digest &&
+         store::LayoutStamp(table) == kept.fingerprint.main.layoutStamp;
+}
+
 bool SameParams(const SearchParams& a, const SearchParams& b) {
   return a.schemeMain == b.schemeMain && a.schemeAux == b.schemeAux &&
          a.secondaryMixed == b.secondaryMixed && a.secondaryOnly == b.secondaryOnly &&
@@ -74,6 +119,124 @@ bool SameParams(const SearchParams& a, const SearchParams& b) {
 
 bool Shared(const store::CodeTable* table) {
   return table == nullptr || table->IsEmpty() || table->IsMapped();
+}
+
+constexpr size_t kFilterBits = 64 * 64;
+
+void AddToFilter(uint64_t* filter, uint64_t word) {
+  for (int k = 0; k < 3; ++k) {
+    const uint64_t bit = (word >> (12 * k)) & (kFilterBits - 1);
+    filter[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+}
+
+bool MayHold(const uint64_t* filter, uint64_t word) {
+  for (int k = 0; k < 3; ++k) {
+    const uint64_t bit = (word >> (12 * k)) & (kFilterBits - 1);
+    if (!(filter[bit / 64] & (uint64_t{1} << (bit % 64)))) return false;
+  }
+  return true;
+}
+
+// The candidates of temp.kmg for key joined to the kept main.kmg part of a result:
+// false when that cannot give what a whole search gives (a word of temp.kmg is among main.kmg's
+// candidates, or the caps left no room). Updates the kept count and first page.
+bool JoinTemporaryWords(InputContext& context, SearchResultCache::Kept& kept,
+                        const SearchParams& params, store::Key key) {
+  SearchResultCache& cache = context.resources->results;
+  CandidateList& list = context.candidates;
+  const int taken = kept.walk.taken;
+  if (!kept.split || key.empty() || key.size() > 2 || key[0] >= 0x80 || taken < 0 ||
+      taken > kMaxCandidates) {
+    return false;
+  }
+  list.Clear();
+  // The caps count main.kmg's candidates in front of these, as in a whole search.
+  list.count = taken;
+  SearchTable(context, params, TempTable(context), key, true, kKindTemp);
+  const int found = list.count - taken;
+  std::copy(list.entries + taken, list.entries + list.count, list.entries);
+  list.count = found;
+  if (Ime(context).Get(settings::ime_field::kFeatures) & lo::features::kHideSameWordOtherCodes) {
+    MergeEqualWords(list);
+  } else {
+    PrepareSortKeys(list);
+  }
+  const std::vector<uint64_t>& words = cache.mainWords[key[0]];
+  const int temps = list.count;
+  bool joinable = kept.mainFirst + temps <= kMaxCandidates;
+  for (int i = 0; i < temps && joinable; ++i) {
+    const uint64_t word = list.entries[i].sortWord;
+    joinable = key.size() == 1 ? !std::binary_search(words.begin(), words.end(), word)
+                               : !MayHold(kept.wordFilter, word);
+  }
+  if (!joinable) {
+    list.Clear();  // the whole search starts from an empty list
+    return false;
+  }
+  std::copy_backward(list.entries, list.entries + temps, list.entries + kept.mainFirst + temps);
+  std::copy(kept.mainEntries, kept.mainEntries + kept.mainFirst, list.entries);
+  const int joined = kept.mainFirst + temps;
+  const int first = std::min(joined, kMaxPageSlots);
+  SelectInOrder(list.entries, list.entries + first, list.entries + joined, kept.criteria);
+  std::copy(list.entries, list.entries + first, kept.entries);
+  kept.first = first;
+  kept.count = kept.mainCount + temps;
+  list.Clear();
+  return true;
+}
+
+// Keeps the main.kmg part of a result apart (see Kept::split).
+void KeepMainPart(SearchResultCache& cache, SearchResultCache::Kept& kept,
+                  const CandidateList& list, store::Key key) {
+  kept.split = false;
+  if (key.empty() || key.size() > 2 || key[0] >= 0x80 || !kept.walk.valid ||
+      list.mergedAcrossTables || list.tailBySearch || list.unorderedCount != list.count) {
+    return;
+  }
+  const bool oneLetter = key.size() == 1;
+  std::vector<uint64_t>& words = cache.mainWords[key[0]];
+  if (oneLetter) {
+    if (words.capacity() == 0) words.reserve(kMaxCandidates);
+    words.clear();
+  } else {
+    std::fill(std::begin(kept.wordFilter), std::end(kept.wordFilter), uint64_t{0});
+  }
+  int mainCount = 0;
+  // Without temporary words in front, main.kmg's first ten are the list's.
+  const int ordered = std::min(list.orderedEnd, kMaxPageSlots);
+  bool mainInFront = ordered == std::min(list.count, kMaxPageSlots);
+  for (int i = 0; i < ordered && mainInFront; ++i) mainInFront = list.entries[i].kind == kKindMain;
+  int held = 0;
+  if (mainInFront) {
+    std::copy(list.entries, list.entries + ordered, kept.mainEntries);
+    held = ordered;
+  }
+  for (int i = 0; i < list.count; ++i) {
+    const Candidate& c = list.entries[i];
+    if (c.kind != kKindMain) continue;
+    ++mainCount;
+    if (oneLetter) {
+      words.push_back(c.sortWord);
+    } else {
+      AddToFilter(kept.wordFilter, c.sortWord);
+    }
+    if (mainInFront) continue;
+    // The first ten of main.kmg's candidates, in order.
+    if (held == kMaxPageSlots && !OrderedBefore(c, kept.mainEntries[held - 1], list.orderCriteria))
+      continue;
+    int j = held < kMaxPageSlots ? held++ : held - 1;
+    while (j > 0 && OrderedBefore(c, kept.mainEntries[j - 1], list.orderCriteria)) {
+      kept.mainEntries[j] = kept.mainEntries[j - 1];
+      --j;
+    }
+    kept.mainEntries[j] = c;
+  }
+  if (oneLetter) std::sort(words.begin(), words.end());
+  kept.mainCount = mainCount;
+  kept.mainFirst = held;
+  kept.criteria = list.orderCriteria;
+  kept.split = true;
 }
 
 }  // namespace
@@ -128,11 +291,23 @@ ResultFingerprint CurrentFingerprint(const InputContext& context, store::Key key
 bool TakeKeptResult(InputContext& context, const SearchParams& params, store::Key key,
                     const ResultFingerprint& now) {
   SearchResultCache& cache = context.resources->results;
-  const auto found = cache.kept.find(KeyId(key));
-  if (found == cache.kept.end()) return false;
-  const SearchResultCache::Kept& kept = found->second;
-  if (!SameParams(kept.params, params) || !SameFingerprint(kept.fingerprint, now)) {
-    return false;
+  if (cache.placeOf.empty() || cache.placeOf[KeyId(key)] == 0) return false;
+  SearchResultCache::Kept& kept = cache.kept[cache.placeOf[KeyId(key)] - 1u];
+  if (!SameParams(kept.params, params)) return false;
+  if (!SameFingerprint(kept.fingerprint, now)) {
+    const ResultFingerprint& was = kept.fingerprint;
+    if (was.features != now.features || was.listOptions != now.listOptions) return false;
+    // Flags changed somewhere in main.kmg (a commit's order value, most often elsewhere).
+    if (!(was.main == now.main)) {
+      TableFingerprint main = was.main;
+      main.changeStamp = now.main.changeStamp;
+      if (!(main == now.main) || !FlagsStillAsRead(context, kept, key)) return false;
+    }
+    // Temporary words changed (a commit learns them).
+    if (!(was.temp == now.temp) && !JoinTemporaryWords(context, kept, params, key)) {
+      return false;
+    }
+    kept.fingerprint = now;
   }
   CandidateList& list = context.candidates;
   std::copy(kept.entries, kept.entries + kept.first, list.entries);
@@ -150,20 +325,38 @@ void KeepResult(InputContext& context, const SearchParams& params, store::Key ke
                 const ResultFingerprint& before) {
   SearchResultCache& cache = context.resources->results;
   const CandidateList& list = context.candidates;
+  const uint16_t id = KeyId(key);
   if (list.count < kSmallestKept) {
-    cache.kept.erase(KeyId(key));
+    if (!cache.placeOf.empty()) cache.placeOf[id] = 0;  // its place stays taken until a clear
     return;
   }
   // Pages of up to ten: the first ten in order, whatever the page size is later.
   const int first = std::min(list.count, kMaxPageSlots);
   OrderCandidatesThrough(context, first);
-  if (cache.kept.size() >= kMostKept && !cache.kept.contains(KeyId(key))) cache.kept.clear();
-  SearchResultCache::Kept& kept = cache.kept[KeyId(key)];
+  if (cache.placeOf.empty()) {
+    cache.placeOf.assign(size_t{1} << 16, 0);
+    cache.kept.reserve(kMostKept);
+  }
+  if (cache.placeOf[id] == 0) {
+    if (cache.kept.size() >= kMostKept) {
+      std::fill(cache.placeOf.begin(), cache.placeOf.end(), uint16_t{0});
+      cache.kept.clear();  // the capacity stays
+    }
+    cache.kept.emplace_back();
+    cache.placeOf[id] = static_cast<uint16_t>(cache.kept.size());
+  }
+  SearchResultCache::Kept& kept = cache.kept[cache.placeOf[id] - 1u];
   kept.fingerprint = before;
+  kept.walk = cache.lastWalk;
+  if (kept.walk.keyLength != static_cast<int>(key.size()) ||
+      !std::equal(key.begin(), key.end(), kept.walk.key)) {
+    kept.walk.valid = false;
+  }
   kept.params = params;
   kept.count = list.count;
   kept.first = first;
   std::copy(list.entries, list.entries + first, kept.entries);
+  KeepMainPart(cache, kept, list, key);
 }
 
 void SearchKeptTail(InputContext& context) {

@@ -15,6 +15,7 @@
 #include "engine/context_resources.h"
 #include "engine/lookup/candidate_search.h"
 #include "engine/lookup/lookup.h"
+#include "platform/text.h"
 #include "store/changes.h"
 #include "store/search.h"
 #include "tests/engine/engine_fixture.h"
@@ -328,6 +329,137 @@ TEST_F(CandidateOrderTest, ChangesThroughAnotherHandleAreSeenAtTheNextKey) {
   ASSERT_TRUE(store::RefreshTable(*C().resources->store.main));
   ExpectLikeReference(u"a", {});
   ExpectLikeReference(u"abc", {});
+}
+
+// A kept result stays in use when flags change only where its search read none, and is checked
+// again against the flags it read when any changed: flag changes through another handle, each
+// followed by both kept keys, on records outside the prefix, behind the first page inside the
+// first cap, and past the cap among the common entries (where a deletion changes the count).
+TEST_F(CandidateOrderTest, FlagChangesElsewhereAndBehindTheFirstPageAreSeen) {
+  WriteRandomTable(16000, 11);
+  Open();
+  ExpectLikeReference(u"a", {});
+  ExpectLikeReference(u"ab", {});
+  auto other = store::OpenTable(DataFolder() / "main.kmg");
+  ASSERT_NE(other, nullptr);
+  const uint8_t ab[] = {'a', 'b'};
+  const uint8_t letterC[] = {'c'};
+  const store::Range range = store::FindPrefix(*other, store::Key(ab, 2));
+  const store::Range c = store::FindPrefix(*other, store::Key(letterC, 1));
+  ASSERT_GT(range.Size(), 650u);
+  auto at = [&](uint32_t i) { return *store::EntryAt(*other, i); };
+  // Common entries far behind the first 500 of the range.
+  std::vector<uint32_t> favoured;
+  for (uint32_t i = range.first + 560; i < range.end && favoured.size() < 3; i += 7) {
+    const uint32_t flags = at(i).Flags();
+    if ((flags & store::kCommonFlag) && !(flags & (store::kDeletedFlag | store::kPinnedFlag))) {
+      favoured.push_back(i);
+    }
+  }
+  ASSERT_EQ(favoured.size(), 3u);
+  enum Change { Order, Delete, Pin };
+  const struct {
+    const char* what;
+    uint32_t index;
+    Change change;
+    uint32_t order;
+  } cases[] = {
+      {"outside the prefix", c.first + 5, Order, 0xFFFF},
+      {"behind the first page", range.first + 40, Order, 0xFFFF},
+      {"inside the first cap", range.first + 300, Delete, 0},
+      {"the same again", range.first + 300, Delete, 0},
+      {"past the cap, deleted", favoured[0], Delete, 0},
+      {"past the cap, back", favoured[0], Delete, 0},
+      {"past the cap, pinned", favoured[1], Pin, 0},
+      {"past the cap, highest", favoured[2], Order, 0xFFFF},
+  };
+  for (const auto& change : cases) {
+    SCOPED_TRACE(change.what);
+    const store::CodeEntry entry = at(change.index);
+    if (change.change == Order) {
+      ASSERT_TRUE(store::SetEntryOrder(*other, entry, change.order));
+    } else if (change.change == Delete) {
+      ASSERT_TRUE(store::SetEntryDeleted(*other, entry, !(entry.Flags() & store::kDeletedFlag)));
+    } else {
+      ASSERT_TRUE(store::SetEntryFlags(*other, entry, entry.Flags() | store::kPinnedFlag));
+    }
+    ExpectLikeReference(u"ab", {});
+    ExpectLikeReference(u"a", {});
+    ExpectLikeReference(u"ab", {});
+  }
+}
+
+// Temporary words written through another handle join kept one- and two-letter results: new
+// words (whose count and order join what main.kmg gave), words that main.kmg's candidates hold
+// as well (merged with them), words taken out again, and all of that after an order value of
+// main.kmg changed too.
+TEST_F(CandidateOrderTest, TemporaryWordsJoinAKeptResult) {
+  // Tables whose range of a gives main.kmg's candidates below the first cap, between the caps
+  // (where only pinned temporary words are taken) and at the second cap (where none is).
+  for (const int records : {1600, 3000, 16000}) {
+    SCOPED_TRACE(records);
+    context.reset();
+    WriteRandomTable(records, 5);
+    Open();
+    ExpectLikeReference(u"a", {});
+    auto temp = store::OpenTable(DataFolder() / "temp.kmg");
+    auto main = store::OpenTable(DataFolder() / "main.kmg");
+    ASSERT_NE(temp, nullptr);
+    ASSERT_NE(main, nullptr);
+    ExpectLikeReference(u"ab", {});
+    // Words main.kmg shows first for a and for ab, to come again under other codes.
+    auto firstWord = [&](std::u16string_view code) {
+      SetCode(code);
+      const Candidate* shown = PageSlotCandidate(C(), 1);
+      if (shown == nullptr) return std::u16string();
+      const auto word = CandidateWord(*shown);
+      return platform::Utf8ToUtf16({reinterpret_cast<const char*>(word.data()), word.size()});
+    };
+    const std::u16string sameWord = firstWord(u"a");
+    const std::u16string sameWordAb = firstWord(u"ab");
+    ASSERT_FALSE(sameWord.empty());
+    ASSERT_FALSE(sameWordAb.empty());
+    const struct {
+      const char16_t* code;
+      std::u16string phrase;
+    } words[] = {
+        {u"ab", u"临时新词"},      {u"a#固", u"临时词语"},    {u"acd", u"又一个新词"},
+        {u"ad#固", sameWord},      {u"b", u"别处的词"},       {u"aa", u"临时新词"},
+        {u"ac#固", u"固顶的新词"}, {u"a", sameWord},          {u"abd#固", sameWordAb},
+        {u"abc", u"两字头新词"},   {u"ab#固", u"固顶新词二"},
+    };
+    for (const auto& w : words) {
+      SCOPED_TRACE(platform::Utf16ToUtf8(w.phrase));
+      const auto record = store::MakeEntry(w.code, w.phrase);
+      ASSERT_TRUE(record.has_value());
+      ASSERT_TRUE(store::AddTempEntry(*temp, *record));
+      for (const char16_t* code : {u"a", u"ab", u"a", u"ab"}) ExpectLikeReference(code, {});
+    }
+    const uint8_t letterA[] = {'a'};
+    const store::Range range = store::FindPrefix(*main, store::Key(letterA, 1));
+    ASSERT_TRUE(store::SetEntryOrder(*main, *store::EntryAt(*main, range.first + 3), 0xFFFF));
+    ASSERT_TRUE(store::RemoveEntryAt(*temp, 0));
+    ExpectLikeReference(u"a", {});
+    ExpectLikeReference(u"ab", {});
+    while (store::HeaderCount(*temp) > 0) {
+      ASSERT_TRUE(store::RemoveEntryAt(*temp, store::HeaderCount(*temp) - 1));
+      ExpectLikeReference(u"a", {});
+      ExpectLikeReference(u"ab", {});
+    }
+  }
+}
+
+// Words read in one load and masked must hash as the byte-wise hash does (the merge compares
+// hashes of candidates read both ways), at every length the short form takes.
+TEST(WordHashTest, ShortWordsHashAsWholeWordsDo) {
+  std::mt19937 rng{16};
+  for (size_t size = 0; size <= 16; ++size) {
+    for (int round = 0; round < 8; ++round) {
+      uint8_t bytes[32];
+      for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+      EXPECT_EQ(ShortWordHash(bytes, size), WordHash({bytes, size})) << "size " << size;
+    }
+  }
 }
 
 }  // namespace
