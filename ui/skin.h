@@ -392,6 +392,10 @@ struct ZipEntry {
 // A ZIP archive of the entries, stored or raw-deflated, in the order given.
 std::vector<uint8_t> WriteZip(std::span<const ZipEntry> entries);
 
+// Little-endian fields of the files the skin tools write (ZIP, icons).
+void PutLittleEndian16(std::vector<uint8_t>& out, uint32_t v);
+void PutLittleEndian32(std::vector<uint8_t>& out, uint32_t v);
+
 // ---- Drawing helpers -------------------------------------------------------------------------
 
 // Sizes a background to width × height by repeating the columns x1..x2 and the rows y1..y2.

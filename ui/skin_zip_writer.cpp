@@ -7,15 +7,6 @@ namespace kal::ui {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
 std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& data) {
   z_stream z{};
   if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
@@ -55,50 +46,60 @@ std::vector<uint8_t> WriteZip(std::span<const ZipEntry> entries) {
     const uint32_t method = deflated ? 8 : 0;
     const uint32_t utf8Flag = 1u << 11;
 
-    Put32(out, 0x04034b50);
-    Put16(out, 20);
-    Put16(out, utf8Flag);
-    Put16(out, method);
-    Put16(out, kDosTime);
-    Put16(out, kDosDate);
-    Put32(out, crc);
-    Put32(out, static_cast<uint32_t>(body.size()));
-    Put32(out, size);
-    Put16(out, static_cast<uint32_t>(e.name.size()));
-    Put16(out, 0);
+    PutLittleEndian32(out, 0x04034b50);
+    PutLittleEndian16(out, 20);
+    PutLittleEndian16(out, utf8Flag);
+    PutLittleEndian16(out, method);
+    PutLittleEndian16(out, kDosTime);
+    PutLittleEndian16(out, kDosDate);
+    PutLittleEndian32(out, crc);
+    PutLittleEndian32(out, static_cast<uint32_t>(body.size()));
+    PutLittleEndian32(out, size);
+    PutLittleEndian16(out, static_cast<uint32_t>(e.name.size()));
+    PutLittleEndian16(out, 0);
     out.insert(out.end(), e.name.begin(), e.name.end());
     out.insert(out.end(), body.begin(), body.end());
 
-    Put32(central, 0x02014b50);
-    Put16(central, 20);
-    Put16(central, 20);
-    Put16(central, utf8Flag);
-    Put16(central, method);
-    Put16(central, kDosTime);
-    Put16(central, kDosDate);
-    Put32(central, crc);
-    Put32(central, static_cast<uint32_t>(body.size()));
-    Put32(central, size);
-    Put16(central, static_cast<uint32_t>(e.name.size()));
-    Put16(central, 0);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put32(central, 0);
-    Put32(central, offset);
+    PutLittleEndian32(central, 0x02014b50);
+    PutLittleEndian16(central, 20);
+    PutLittleEndian16(central, 20);
+    PutLittleEndian16(central, utf8Flag);
+    PutLittleEndian16(central, method);
+    PutLittleEndian16(central, kDosTime);
+    PutLittleEndian16(central, kDosDate);
+    PutLittleEndian32(central, crc);
+    PutLittleEndian32(central, static_cast<uint32_t>(body.size()));
+    PutLittleEndian32(central, size);
+    PutLittleEndian16(central, static_cast<uint32_t>(e.name.size()));
+    PutLittleEndian16(central, 0);
+    PutLittleEndian16(central, 0);
+    PutLittleEndian16(central, 0);
+    PutLittleEndian16(central, 0);
+    PutLittleEndian32(central, 0);
+    PutLittleEndian32(central, offset);
     central.insert(central.end(), e.name.begin(), e.name.end());
   }
   const uint32_t centralOffset = static_cast<uint32_t>(out.size());
   out.insert(out.end(), central.begin(), central.end());
-  Put32(out, 0x06054b50);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<uint32_t>(entries.size()));
-  Put16(out, static_cast<uint32_t>(entries.size()));
-  Put32(out, static_cast<uint32_t>(central.size()));
-  Put32(out, centralOffset);
-  Put16(out, 0);
+  PutLittleEndian32(out, 0x06054b50);
+  PutLittleEndian16(out, 0);
+  PutLittleEndian16(out, 0);
+  PutLittleEndian16(out, static_cast<uint32_t>(entries.size()));
+  PutLittleEndian16(out, static_cast<uint32_t>(entries.size()));
+  PutLittleEndian32(out, static_cast<uint32_t>(central.size()));
+  PutLittleEndian32(out, centralOffset);
+  PutLittleEndian16(out, 0);
   return out;
+}
+
+void PutLittleEndian16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutLittleEndian32(std::vector<uint8_t>& out, uint32_t v) {
+  PutLittleEndian16(out, v & 0xFFFF);
+  PutLittleEndian16(out, v >> 16);
 }
 
 }  // namespace kal::ui

@@ -8,26 +8,17 @@ namespace kal::skinmaker {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
 // One icon image: a bottom-up 32-bit DIB (height doubled for the mask) and an all-clear mask;
 // the alpha channel carries the shape.
 std::vector<uint8_t> DibOf(const ui::SkinImage& image) {
   std::vector<uint8_t> dib;
   const int w = image.width, h = image.height;
-  Put32(dib, 40);
-  Put32(dib, static_cast<uint32_t>(w));
-  Put32(dib, static_cast<uint32_t>(h * 2));
-  Put16(dib, 1);
-  Put16(dib, 32);
-  for (int i = 0; i < 6; ++i) Put32(dib, 0);
+  ui::PutLittleEndian32(dib, 40);
+  ui::PutLittleEndian32(dib, static_cast<uint32_t>(w));
+  ui::PutLittleEndian32(dib, static_cast<uint32_t>(h * 2));
+  ui::PutLittleEndian16(dib, 1);
+  ui::PutLittleEndian16(dib, 32);
+  for (int i = 0; i < 6; ++i) ui::PutLittleEndian32(dib, 0);
   for (int y = h - 1; y >= 0; --y) {
     const uint8_t* row = image.pixels.data() + static_cast<size_t>(y) * w * 4;
     dib.insert(dib.end(), row, row + static_cast<size_t>(w) * 4);
@@ -43,19 +34,19 @@ std::vector<uint8_t> IconFile(const std::vector<ui::SkinImage>& images) {
   std::vector<std::vector<uint8_t>> dibs;
   for (const auto& image : images) dibs.push_back(DibOf(image));
   std::vector<uint8_t> out;
-  Put16(out, 0);
-  Put16(out, 1);  // icon
-  Put16(out, static_cast<uint32_t>(images.size()));
+  ui::PutLittleEndian16(out, 0);
+  ui::PutLittleEndian16(out, 1);  // icon
+  ui::PutLittleEndian16(out, static_cast<uint32_t>(images.size()));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
   for (size_t i = 0; i < images.size(); ++i) {
     out.push_back(static_cast<uint8_t>(images[i].width >= 256 ? 0 : images[i].width));
     out.push_back(static_cast<uint8_t>(images[i].height >= 256 ? 0 : images[i].height));
     out.push_back(0);  // no palette
     out.push_back(0);
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, static_cast<uint32_t>(dibs[i].size()));
-    Put32(out, offset);
+    ui::PutLittleEndian16(out, 1);
+    ui::PutLittleEndian16(out, 32);
+    ui::PutLittleEndian32(out, static_cast<uint32_t>(dibs[i].size()));
+    ui::PutLittleEndian32(out, offset);
     offset += static_cast<uint32_t>(dibs[i].size());
   }
   for (const auto& dib : dibs) out.insert(out.end(), dib.begin(), dib.end());

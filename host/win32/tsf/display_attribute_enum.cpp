@@ -2,7 +2,7 @@
 // information object.
 #include <new>
 
-#include "host/win32/tsf/com_module.h"
+#include "host/win32/tsf/com_object.h"
 #include "host/win32/tsf/display_attributes.h"
 
 namespace kal::host::win32::tsf {
@@ -22,30 +22,10 @@ const GUID& GuidAt(ULONG position) {
   }
 }
 
-class CEnumDisplayAttributeInfo final : public IEnumTfDisplayAttributeInfo {
+class CEnumDisplayAttributeInfo final
+    : public SingleInterfaceObject<IEnumTfDisplayAttributeInfo, &IID_IEnumTfDisplayAttributeInfo> {
  public:
   explicit CEnumDisplayAttributeInfo(ULONG position) : position_(position) {}
-  CEnumDisplayAttributeInfo(const CEnumDisplayAttributeInfo&) = delete;
-  CEnumDisplayAttributeInfo& operator=(const CEnumDisplayAttributeInfo&) = delete;
-
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumTfDisplayAttributeInfo)) {
-      *out = static_cast<IEnumTfDisplayAttributeInfo*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&refs_));
-  }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
 
   STDMETHODIMP Clone(IEnumTfDisplayAttributeInfo** out) override {
     if (!out) return E_INVALIDARG;
@@ -91,11 +71,9 @@ class CEnumDisplayAttributeInfo final : public IEnumTfDisplayAttributeInfo {
   }
 
  private:
-  ~CEnumDisplayAttributeInfo() = default;
+  ~CEnumDisplayAttributeInfo() override = default;
 
-  LONG refs_ = 1;
   ULONG position_;
-  ModuleReference module_;
 };
 
 }  // namespace

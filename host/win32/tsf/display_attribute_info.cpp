@@ -5,7 +5,7 @@
 #include "host/display_attribute_store.h"
 #include "host/entry_barrier.h"
 #include "host/win32/tsf/bstr.h"
-#include "host/win32/tsf/com_module.h"
+#include "host/win32/tsf/com_object.h"
 #include "host/win32/tsf/display_attributes.h"
 
 namespace kal::host::win32::tsf {
@@ -41,30 +41,10 @@ DisplayAttributeRecord FromPlatform(const TF_DISPLAYATTRIBUTE& a) {
           static_cast<uint32_t>(a.bAttr)};
 }
 
-class CDisplayAttributeInfo : public ITfDisplayAttributeInfo {
+class CDisplayAttributeInfo
+    : public SingleInterfaceObject<ITfDisplayAttributeInfo, &IID_ITfDisplayAttributeInfo> {
  public:
   CDisplayAttributeInfo(const GUID& guid, DisplayAttributeKind kind) : guid_(guid), kind_(kind) {}
-  CDisplayAttributeInfo(const CDisplayAttributeInfo&) = delete;
-  CDisplayAttributeInfo& operator=(const CDisplayAttributeInfo&) = delete;
-
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ITfDisplayAttributeInfo)) {
-      *out = static_cast<ITfDisplayAttributeInfo*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&refs_));
-  }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
 
   STDMETHODIMP GetGUID(GUID* out) override {
     if (!out) return E_INVALIDARG;
@@ -96,13 +76,11 @@ class CDisplayAttributeInfo : public ITfDisplayAttributeInfo {
   }
 
  protected:
-  virtual ~CDisplayAttributeInfo() = default;
+  ~CDisplayAttributeInfo() override = default;
 
  private:
-  LONG refs_ = 1;
   const GUID guid_;
   const DisplayAttributeKind kind_;
-  ModuleReference module_;
 };
 
 class CDisplayAttributeInfoInput final : public CDisplayAttributeInfo {
