@@ -93,6 +93,13 @@ inline ScreenCapture CaptureScreen(const RECT& rect) {
   return capture;
 }
 
+// The artifact file of one state beside `base` ("x.bmp" → "x_STATE.bmp").
+inline std::wstring Artifact(const std::wstring& base, const wchar_t* state) {
+  std::wstring file = base;
+  file.insert(file.size() - 4, std::wstring(L"_") + state);
+  return file;
+}
+
 // Writes the capture as a 24-bit BMP file, making its folder when missing.
 inline bool SaveBmp(const ScreenCapture& capture, const std::wstring& file) {
   if (capture.width <= 0) return false;

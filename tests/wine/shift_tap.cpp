@@ -90,12 +90,6 @@ LONG CompositionBytes() {
   return bytes;
 }
 
-std::wstring Artifact(const std::wstring& base, const wchar_t* state) {
-  std::wstring file = base;
-  file.insert(file.size() - 4, std::wstring(L"_") + state);
-  return file;
-}
-
 }  // namespace
 }  // namespace kal::wine_test
 

@@ -67,12 +67,6 @@ bool HoverFrameOn(HWND keyboard, const ui::Rect& key) {
   return Same(topLeft, 255, 255, 200) && Same(bottomRight, 83, 83, 83);
 }
 
-std::wstring Artifact(const std::wstring& base, const wchar_t* state) {
-  std::wstring file = base;
-  file.insert(file.size() - 4, std::wstring(L"_") + state);
-  return file;
-}
-
 }  // namespace
 }  // namespace kal::wine_test
 

@@ -49,12 +49,6 @@ int DrawnPixels(const ScreenCapture& shot) {
   return drawn;
 }
 
-std::wstring Artifact(const std::wstring& base, const wchar_t* state) {
-  std::wstring file = base;
-  file.insert(file.size() - 4, std::wstring(L"_") + state);
-  return file;
-}
-
 void Tap(WORD key) {
   SendKey(key, false);
   SendKey(key, true);
