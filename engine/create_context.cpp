@@ -61,8 +61,9 @@ InputContextPtr CreateInputContextAt(const ContextLocation& location,
   return CreateInputContextWithStore(std::move(*store), location, options);
 }
 
-InputContextPtr CreateInputContextWithStore(store::Store store, const ContextLocation& location,
-                                            const ContextOptions& options) {
+InputContextPtr CreateInputContextWithStore(
+    store::Store store, const ContextLocation& location, const ContextOptions& options,
+    std::optional<std::unique_ptr<store::CodeTable>> guide) {
   const auto guidText = settings::NormalizeGuidText(options.guidText);
   const auto guid = guidText ? settings::ParseGuidText(*guidText) : std::nullopt;
   if (!guid || !LocationAcceptable(location, options)) {
@@ -91,6 +92,7 @@ InputContextPtr CreateInputContextWithStore(store::Store store, const ContextLoc
   context->host = options.host;
   context->hostProfile = options.hostProfile;
   context->resources = std::move(resources);
+  if (guide) UseGuideLibrary(*context, std::move(*guide));
 
   // Temporary words live until the computer restarts.
   if (context->resources->store.temp) {

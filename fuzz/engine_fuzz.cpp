@@ -767,14 +767,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto makeContext = [&](const engine::ContextOptions& options) {
     auto opened = LentStore(config, tables);
     if (!opened) return engine::InputContextPtr();
-    auto context = engine::CreateInputContextWithStore(std::move(*opened), f.location, options);
-    if (context) {
-      // The guide library too comes from memory, not from the data folder.
-      engine::GuideState& guide = context->guide;
-      guide.table = tables[kGuide].Lend(store::TableFrame::CodeTable);
-      guide.openTried = true;
-    }
-    return context;
+    // The guide library too comes from memory: the data folder is never searched for one.
+    return engine::CreateInputContextWithStore(std::move(*opened), f.location, options,
+                                               tables[kGuide].Lend(store::TableFrame::CodeTable));
   };
   {
     host::SimulatedHost host(&desktop, makeContext);

@@ -1,17 +1,14 @@
 // Any bytes as config.ksc: binding and reading every group must stay inside the buffer, and so
-// must everything that works on the bound groups: the text writer over whatever the groups hold,
-// the reader applying that text, and the key lookups.
+// must the key lookups on the bound groups. The text form of whatever the groups hold is the
+// settings_groups target's: it cost three times the rest, and it depends on the groups' bytes
+// alone, not on how the container frames them.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "settings/key_table.h"
 #include "settings/settings_container.h"
-#include "settings/text_settings.h"
 #include "settings/text_settings_groups.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,32 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sum += soft.Text(kal::settings::soft_field::kUpdateInfoAddress).size() +
          soft.Text(kal::settings::soft_field::kUninstallCommand).size();
 
-  // The text form of whatever the groups hold, written through small buffers too, and read back.
-  // That depends on nothing but the bytes of the three groups with a text form, and cost twice
-  // the rest of the input: it runs once for every state of them, not again for an input that
-  // changed only other bytes (the soft group, headers). A direct-mapped memory of the states
-  // checked, made once (memory an input kept would look like a leak); an input run alone always
-  // checks.
-  static std::vector<size_t> checked(size_t{1} << 16, 0);
-  size_t hash = 0;
-  for (const auto& [group, groupSize] :
-       {std::pair{ime.Data(), L::ime::kSize}, std::pair{kme.Data(), L::kme::kSize},
-        std::pair{skin.Data(), L::skin::kSize}}) {
-    const std::string_view bytesOf(reinterpret_cast<const char*>(group), groupSize);
-    hash = hash * 1000003 ^ std::hash<std::string_view>{}(bytesOf);
-  }
-  hash |= 1;
-  size_t& slot = checked[hash % checked.size()];
-  if (slot == hash) return sum == 0xFFFFFFFF ? 1 : 0;
-  slot = hash;
-  const auto* service = kal::settings::ModuleGroupTextService();
-  for (int capacity : {1, 7, 300}) {
-    std::u16string buffer(static_cast<size_t>(capacity), u'\0');
-    sum += kal::settings::FormatGroup(settings->WriteSkin().Data(), buffer.data(), capacity,
-                                      kal::settings::kGroupKindSkin);
-  }
-  const std::u16string text = kal::settings::WriteSettingsText(*settings, service);
-  kal::settings::ReadSettingsText(*settings, service, text);
-  sum += text.size();
   return sum == 0xFFFFFFFF ? 1 : 0;
 }

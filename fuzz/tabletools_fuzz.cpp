@@ -1,5 +1,5 @@
 // Any bytes as a code-table text: decoded, cut into lines and parsed on both read paths, built
-// into a main table, batch-added into a small table, exported, and read as a word list and as
+// into a main table or batch-added into a small table, exported, and read as a word list and as
 // dictionary sources. Nothing may read or write out of bounds, and what the builders hand back
 // must be a sound table (sorted index, prefix table equal to a fresh rebuild).
 //
@@ -9,9 +9,10 @@
 // transplant. Nothing touches the disk.
 //
 // The first input byte picks the variant: target category, free gap of the small table, and
-// whether the small table is mapped (then the built table is transplanted into it). The second
-// picks the stage: the parse alone, build and batch add (with the export of editable words, or
-// of one category and the word list), or word list and dictionary sources.
+// whether the small table is mapped (then the text is built too and the built table is
+// transplanted into it). The second picks the stage: the parse alone, the build, the batch add,
+// or word list and dictionary sources; and the kind of export of the build and the batch add
+// (editable words, or one category and the word list).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -261,44 +262,47 @@ void ParseLines(std::u16string_view text,
   g_sink = sum;
 }
 
-// One export per table and input, its kind picked by the stage (1 or 2): both kinds for every
-// table cost twice the time for the same paths.
-void Export(const store::CodeTable& table, uint8_t stage) {
+// One export per table and input, its kind picked by the input (editable words, or one category
+// and the word list): both kinds for every table cost twice the time for the same paths.
+void Export(const store::CodeTable& table, bool oneCategory) {
   CategoryInfo info;
   info.flags.fill(1);
   info.names[0] = u"主码";
   info.names[3] = u"次显";
-  const uint32_t category = stage == 1 ? 0 : 3;
+  const uint32_t category = oneCategory ? 3 : 0;
   TableTextWriter writer;
   MainExportOptions options;
   options.category = category;
   options.editableOnly = category == 0;
   ExportMainTable(table, info, options, writer);
   // What the writer wrote must read back as text again: imported, or built from (one read path
-  // per input, picked by the stage as the export's kind is; both cost twice the time).
+  // per input, picked with the export's kind; both cost twice the time).
   const std::string& bytes = writer.Bytes();
   ParseLines(
       DecodeTableText(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())),
-      {stage == 1 ? ReadPath::Build : ReadPath::Import});
-  if (stage == 2) {
+      {oneCategory ? ReadPath::Import : ReadPath::Build});
+  if (oneCategory) {
     TableTextWriter words;
     g_sink = ExportWordList(table, words);
   }
 }
 
-void BuildAndAdd(uint8_t variant, uint8_t stage, const std::u16string& text) {
-  FullBuildReport report;
+std::unique_ptr<store::CodeTable> Build(const std::u16string& text, bool oneCategory,
+                                        FullBuildReport& report) {
   std::vector<uint8_t> built = BuildMainTableImage(text, {}, &report);
-  std::unique_ptr<store::CodeTable> builtTable;
-  if (!built.empty()) {
-    Check(report.uniqueEntries + report.duplicates == report.parsedEntries);
-    builtTable = BorrowedCopy(built, 2);
-    Check(builtTable != nullptr);
-    Check(store::EntryCount(*builtTable) == report.written);
-    CheckSound(*builtTable, store::CompareEntries);
-    Export(*builtTable, stage);
-  }
+  if (built.empty()) return nullptr;
+  Check(report.uniqueEntries + report.duplicates == report.parsedEntries);
+  auto table = BorrowedCopy(built, 2);
+  Check(table != nullptr);
+  Check(store::EntryCount(*table) == report.written);
+  CheckSound(*table, store::CompareEntries);
+  Export(*table, oneCategory);
+  return table;
+}
 
+// The text batch-added into the small table, which must stay sound; its export reads back. The
+// mapped variant builds the text too and transplants the built table into the small one.
+void BatchAddInto(uint8_t variant, bool oneCategory, const std::u16string& text) {
   const bool mapped = (variant & 0x1F) == 0x11;
   // The private copy gets room for whatever the text holds (eight bytes of record and offset per
   // unit of text) unless the variant asks for a small gap.
@@ -330,11 +334,14 @@ void BuildAndAdd(uint8_t variant, uint8_t stage, const std::u16string& text) {
   Check(result.status == BatchAddStatus::Done || result.status == BatchAddStatus::NoText ||
         (result.status == BatchAddStatus::GrowFailed && !mapped && main->IsEmpty()));
   CheckSound(*main, store::CompareEntries);
-  Export(*main, stage);
-  if (builtTable && mapped) {
-    Check(TransplantTable(*main, *builtTable) == TransplantResult::Done);
-    CheckSound(*main, store::CompareEntries);
-    Check(store::EntryCount(*main) == report.written);
+  Export(*main, oneCategory);
+  if (mapped) {
+    FullBuildReport report;
+    if (const auto built = Build(text, !oneCategory, report)) {
+      Check(TransplantTable(*main, *built) == TransplantResult::Done);
+      CheckSound(*main, store::CompareEntries);
+      Check(store::EntryCount(*main) == report.written);
+    }
   }
   if (!mapped) SmallMainBuffer()->Reclaim(main.get());
   store::CloseTable(*main);
@@ -377,16 +384,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 16384) return 0;
   const uint8_t variant = data[0];
   // One stage per input, picked by the second byte: the stages share nothing, and running all
-  // of them for every input cost the time of all of them for what one of them finds.
+  // of them for every input cost the time of all of them for what one of them finds. Its next
+  // bit picks the kind of export.
   const uint8_t stage = data[1] & 3;
+  const bool oneCategory = (data[1] & 4) != 0;
   const std::u16string text = DecodeTableText(std::span(data + 2, size - 2));
   switch (stage) {
     case 0:
       ParseLines(text);
       break;
-    case 1:
+    case 1: {
+      FullBuildReport report;
+      (void)Build(text, oneCategory, report);
+      break;
+    }
     case 2:
-      BuildAndAdd(variant, stage, text);
+      BatchAddInto(variant, oneCategory, text);
       break;
     default:
       WordListAndSources(text);

@@ -1,6 +1,7 @@
 #include "settings/key_actions.h"
 
 #include <array>
+#include <bitset>
 #include <vector>
 
 namespace kal::settings {
@@ -84,11 +85,6 @@ const std::vector<KeyAction>& Actions() {
   return actions;
 }
 
-ActionCode CodeOf(std::u16string_view name) {
-  const KeyAction* a = FindKeyAction(name);
-  return a ? a->code : 0;
-}
-
 // Groups in which only the first name found counts, in the order they are tested. A name that
 // contains a shorter action name comes before it ("倒数第1候选上屏" before "第1候选上屏").
 using NameGroup = std::vector<std::u16string_view>;
@@ -140,8 +136,84 @@ constexpr std::u16string_view kFreeActions[] = {
     u"软键盘切换",
 };
 
-bool Contains(std::u16string_view text, std::u16string_view name) {
-  return text.find(name) != std::u16string_view::npos;
+// At most this many actions (an index of Actions() below it); kNoName for a name not among them.
+constexpr size_t kMaxNames = 128;
+constexpr size_t kNoName = kMaxNames - 1;
+using NameSet = std::bitset<kMaxNames>;
+
+// The actions in the order ParseActions tests them, as indexes into Actions(): the free ones,
+// each exclusive group, the custom actions, then the custom candidates.
+struct ParsePlan {
+  std::vector<size_t> free;
+  std::vector<std::vector<size_t>> groups;
+  std::vector<size_t> custom;
+  std::vector<size_t> customCandidates;
+  // The same lists as sets, to pass over those of which the text names none.
+  NameSet freeSet;
+  std::vector<NameSet> groupSets;
+  NameSet customSet;
+  // The units that begin a name, each once, and for each the actions whose name it begins.
+  std::u16string firstUnits;
+  std::vector<std::vector<size_t>> byFirstUnit;
+};
+
+size_t IndexOf(std::u16string_view name) {
+  const KeyAction* a = FindKeyAction(name);
+  const size_t index = a ? static_cast<size_t>(a - Actions().data()) : kNoName;
+  return index < kNoName ? index : kNoName;
+}
+
+const ParsePlan& Plan() {
+  static const ParsePlan plan = [] {
+    ParsePlan p;
+    for (auto name : kFreeActions) p.free.push_back(IndexOf(name));
+    for (const auto& group : ExclusiveGroups()) {
+      std::vector<size_t>& indexes = p.groups.emplace_back();
+      for (auto name : group) indexes.push_back(IndexOf(name));
+    }
+    for (auto name : {u"定制1", u"定制2", u"定制3"}) p.custom.push_back(IndexOf(name));
+    const auto& all = Actions();
+    for (size_t i = 0; i < all.size() && i < kNoName; ++i) {
+      if (all[i].code & kActionCustomCandidate) p.customCandidates.push_back(i);
+      if (all[i].name.empty()) continue;
+      const size_t k = p.firstUnits.find(all[i].name[0]);
+      if (k == std::u16string::npos) {
+        p.firstUnits += all[i].name[0];
+        p.byFirstUnit.push_back({i});
+      } else {
+        p.byFirstUnit[k].push_back(i);
+      }
+    }
+    const auto setOf = [](const std::vector<size_t>& indexes) {
+      NameSet set;
+      for (const size_t index : indexes) {
+        if (index != kNoName) set.set(index);
+      }
+      return set;
+    };
+    p.freeSet = setOf(p.free);
+    for (const auto& group : p.groups) p.groupSets.push_back(setOf(group));
+    p.customSet = setOf(p.custom) | setOf(p.customCandidates);
+    return p;
+  }();
+  return plan;
+}
+
+// Which action names occur in text, in one pass over it: a line of bindings is read for every
+// key of the table, and a search of the whole text for each of the ~80 names cost most of
+// reading the settings.
+NameSet NamesFound(std::u16string_view text) {
+  const ParsePlan& plan = Plan();
+  const auto& all = Actions();
+  NameSet found;
+  for (size_t at = text.find_first_of(plan.firstUnits); at != std::u16string_view::npos;
+       at = text.find_first_of(plan.firstUnits, at + 1)) {
+    const std::u16string_view rest = text.substr(at);
+    for (const size_t index : plan.byFirstUnit[plan.firstUnits.find(text[at])]) {
+      if (rest.starts_with(all[index].name)) found.set(index);
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -164,40 +236,47 @@ bool HasAction(ActionCode code, ActionCode action) {
 }
 
 ActionCode ParseActions(std::u16string_view text) {
+  const ParsePlan& plan = Plan();
+  const auto& all = Actions();
+  const NameSet found = NamesFound(text);
   ActionCode result = 0;
   bool indexTaken = false;
-  auto add = [&](ActionCode code) {
+  auto add = [&](size_t index) {
+    const ActionCode code = index < all.size() ? all[index].code : 0;
     if (IsIndexedGroup(code)) {
       // One index field serves all indexed groups: a second indexed action would merge its
       // index into the first.
-      if (indexTaken) return false;
+      if (indexTaken) return;
       indexTaken = true;
     }
     result |= code;
-    return true;
   };
-  for (auto name : kFreeActions) {
-    if (Contains(text, name)) add(CodeOf(name));
+  if (found.none()) return 0;
+  if ((found & plan.freeSet).any()) {
+    for (const size_t index : plan.free) {
+      if (found[index]) add(index);
+    }
   }
-  for (const auto& group : ExclusiveGroups()) {
-    for (auto name : group) {
-      if (Contains(text, name)) {
-        add(CodeOf(name));
+  for (size_t g = 0; g < plan.groups.size(); ++g) {
+    if ((found & plan.groupSets[g]).none()) continue;
+    for (const size_t index : plan.groups[g]) {
+      if (found[index]) {
+        add(index);
         break;
       }
     }
   }
   // Custom actions: the first one found is the only one taken.
-  static constexpr std::u16string_view kCustom[] = {u"定制1", u"定制2", u"定制3"};
-  for (auto name : kCustom) {
-    if (Contains(text, name)) {
-      add(CodeOf(name));
+  if ((found & plan.customSet).none()) return result;
+  for (const size_t index : plan.custom) {
+    if (found[index]) {
+      add(index);
       return result;
     }
   }
-  for (const auto& a : Actions()) {
-    if ((a.code & kActionCustomCandidate) && Contains(text, a.name)) {
-      add(a.code);
+  for (const size_t index : plan.customCandidates) {
+    if (found[index]) {
+      add(index);
       return result;
     }
   }

@@ -1,6 +1,8 @@
 // The guide mode: entering and leaving it, the rearranged codes, and the cursor keys.
 #include "engine/modes/guide_mode.h"
 
+#include <utility>
+
 #include "engine/context_resources.h"
 #include "engine/input_context.h"
 #include "engine/lookup/lookup.h"
@@ -23,10 +25,8 @@ constexpr int kKeyRight = static_cast<int>(EditKey::Right);
 void OpenGuideLibrary(InputContext& context) {
   GuideState& g = context.guide;
   if (g.openTried || context.resources == nullptr) return;
-  g.openTried = true;
   const std::u16string path = context.resources->locations.dataLocation + u"yindaoku.kmg";
-  g.table = store::OpenTable(platform::PathFromUtf16(path));
-  g.followLists.reserve(8);
+  UseGuideLibrary(context, store::OpenTable(platform::PathFromUtf16(path)));
 }
 
 void SetCode(InputContext& context, const char16_t* units, int length, int cursor) {
@@ -178,6 +178,13 @@ int GuideDisplayText(const InputContext& context, char16_t* out, int capacity) {
   if (g.mode == 0) return 0;
   if (g.firstWordLength > 0) return CopyUnits(g.firstWord, g.firstWordLength, out, capacity);
   return CopyUnits(g.accumulated, g.accumulatedLength, out, capacity);
+}
+
+void UseGuideLibrary(InputContext& context, std::unique_ptr<store::CodeTable> table) {
+  GuideState& g = context.guide;
+  g.openTried = true;
+  g.table = std::move(table);
+  g.followLists.reserve(8);
 }
 
 void ResetGuideCode(InputContext& context) {

@@ -74,6 +74,9 @@ GuideAnswer GuideSelect(InputContext& context, int slot);
 int GuideDisplayText(const InputContext& context, char16_t* out, int capacity);
 // Clears the per-code state (ResetComposition); opens the guide library on first use.
 void ResetGuideCode(InputContext& context);
+// The guide library the context uses from now on (null: none), in place of the data folder's,
+// which it then never opens.
+void UseGuideLibrary(InputContext& context, std::unique_ptr<store::CodeTable> table);
 // Whether a space commits at once (commit now): a first word was picked, or a guide position
 // exists and there are no candidates.
 bool GuideSpaceCommits(const InputContext& context);

@@ -3,9 +3,11 @@
 #include <filesystem>
 
 #include "engine/commit/commit.h"
+#include "engine/context_from_store.h"
 #include "engine/keys/keys.h"
 #include "engine/lookup/lookup.h"
 #include "engine/modes/guide_mode.h"
+#include "store/code_table.h"
 #include "store/search.h"
 #include "tests/engine/association_fixture.h"
 
@@ -67,6 +69,29 @@ class GuideTest : public AssociationTest {
     return std::nullopt;
   }
 };
+
+// A context made over a store from memory takes its guide library from its maker too: the one
+// given is used, and giving none keeps the data folder's library unopened (a rearranged code
+// would need it).
+TEST_F(GuideTest, AGuideLibraryGivenAtCreationReplacesTheDataFolders) {
+  for (const bool given : {true, false}) {
+    SCOPED_TRACE(given ? "given" : "none");
+    auto store = store::OpenStore(DataFolder());
+    ASSERT_TRUE(store);
+    auto guide = given ? store::OpenTable(DataFolder() / "yindaoku.kmg") : nullptr;
+    const store::CodeTable* table = guide.get();
+    ASSERT_EQ(table != nullptr, given);
+    ContextOptions options;
+    options.guidText = kImeGuidText;
+    context = CreateInputContextWithStore(std::move(*store), Location(), options, std::move(guide));
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(C().guide.table.get(), table);
+    SetCode(u"abc");
+    EXPECT_EQ(C().guide.table.get(), table);
+    EXPECT_EQ(C().guide.mode, given ? 1 : 0);
+    context.reset();
+  }
+}
 
 TEST_F(GuideTest, ACodeWithoutCandidatesIsRearrangedForTwoCharacterHalves) {
   struct Case {

@@ -151,6 +151,13 @@ TEST(KeyActions, ParseTable) {
       {u"前翻页,定制1,第2候选定制", kActionPageUp | kActionCustom1},
       {u"输入法打开/关闭,软键盘切换", kActionImeToggle | kActionSoftKeyboard},
       {u"检索范围主/次切换", kActionScopeMainSecond},
+      // Names run together, inside other text, or cut short at the end.
+      {u"清除输入撤销输入", kActionClearInput | kActionUndoInput},
+      {u"x前翻页y", kActionPageUp},
+      {u"第第2候选删除", WithActionIndex(kActionDeleteEntry, 2)},
+      {u"光标右移光标左", kActionCaretRight},
+      {u"前翻", 0},
+      {u"定制", 0},
       {u"", 0},
       {u"nothing here", 0},
   };

@@ -1,0 +1,1 @@
+kal_fuzzer(settings_groups LIBS kal_settings)
