@@ -12,6 +12,8 @@ namespace kal::settings {
 // Nothing for a character that has no slot (0, above 127, or a full-width character that is not
 // a keypad key, such as "，").
 std::optional<uint8_t> KeySlotFromChar(char16_t c);
+// As KeySlotFromChar, with 0 (the slot of no key) for a character that has none.
+inline uint8_t KeySlotOrNone(char16_t c) { return KeySlotFromChar(c).value_or(0); }
 // The character written for a slot: below 32 the full-width keypad form 0xFF00 + slot, else the
 // slot itself; slot 0 means no key and gives 0.
 char16_t CharFromKeySlot(uint8_t slot);

@@ -40,9 +40,7 @@ bool HasKeyClass(const settings::KmeGroup& kme, uint8_t slot, uint8_t bits) {
 }
 
 uint8_t FirstCodeSlot(const InputContext& context) {
-  if (context.code.length <= 0) return 0;
-  const auto slot = settings::KeySlotFromChar(context.code.units[0]);
-  return slot ? *slot : 0;
+  return context.code.length > 0 ? settings::KeySlotOrNone(context.code.units[0]) : 0;
 }
 
 // A code with candidates (or one that entries continue): commit the unique candidate?

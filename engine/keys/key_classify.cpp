@@ -13,11 +13,6 @@ namespace lo = settings::layout;
 
 namespace {
 
-uint8_t SlotOf(char16_t ch) {
-  const auto slot = settings::KeySlotFromChar(ch);
-  return slot ? *slot : 0;
-}
-
 bool IsDigit(char16_t ch) { return (ch >= u'0' && ch <= u'9') || (ch >= 0xFF10 && ch <= 0xFF19); }
 
 // A unit of a number typed after the temporary-English lead: digits and the full stop, also
@@ -52,7 +47,7 @@ KeyClass ClassifyKeyChar(InputContext& context, char16_t ch) {
   const store::Key key(packed + 1, packedLength);
 
   const settings::KmeGroup kme = Kme(context);
-  const uint8_t slot = SlotOf(ch);
+  const uint8_t slot = settings::KeySlotOrNone(ch);
   const uint8_t F = slot != 0 ? kme.KeyClass(slot) : 0;
   const uint8_t Q = kme.Get(settings::kme_field::kQueryKey);
   const uint8_t E = kme.Get(settings::kme_field::kEnglishLeadKey);
@@ -67,7 +62,7 @@ KeyClass ClassifyKeyChar(InputContext& context, char16_t ch) {
 
   if (context.code.length > 0) {
     if (Q != 0 && slot == Q) return KeyClass::Code;
-    if (E != 0 && SlotOf(context.code.units[0]) == E) {
+    if (E != 0 && settings::KeySlotOrNone(context.code.units[0]) == E) {
       const bool eIsDigit = IsDigit(settings::CharFromKeySlot(E));
       if (eIsDigit && IsDigit(ch)) return KeyClass::Code;
       // A number after the lead is typed with the main keyboard's digits too: they must not

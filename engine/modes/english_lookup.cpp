@@ -22,17 +22,12 @@ constexpr int kMaxEnglishKeyBytes = 128;
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigitKey(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= 0xFF10 && c <= 0xFF19); }
 
-uint8_t SlotOfKey(char16_t c) {
-  const auto slot = settings::KeySlotFromChar(c);
-  return slot ? *slot : 0;
-}
-
 }  // namespace
 
 int EnglishWordStart(const InputContext& context) {
   if (context.code.length == 0) return 0;
   const settings::KmeGroup kme = Kme(context);
-  const uint8_t first = SlotOfKey(context.code.units[0]);
+  const uint8_t first = settings::KeySlotOrNone(context.code.units[0]);
   if (first == 0) return 0;
   if ((context.modes & kModeEnglish) && first == kme.Get(settings::kme_field::kQueryKey)) return 1;
   if (first == kme.Get(settings::kme_field::kEnglishLeadKey) && !(context.modes & kModeEnglish))
