@@ -39,31 +39,6 @@ uint64_t WordHash(std::span<const uint8_t> word) {
 
 static_assert(std::endian::native == std::endian::little);
 
-uint64_t ShortWordHash(const uint8_t* word, size_t size) {
-  // The same steps as WordHash, with the tail read by one load and masked.
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-  uint64_t first;
-  uint64_t second;
-  std::memcpy(&first, word, 8);
-  std::memcpy(&second, word + 8, 8);
-  uint64_t tail;
-  if (size >= 8) {
-    h = (h ^ first) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-    if (size == 16) {
-      h = (h ^ second) * 0xFF51AFD7ED558CCDull;
-      h ^= h >> 32;
-      tail = 0;
-    } else {
-      tail = second & ((uint64_t{1} << (8 * (size - 8))) - 1);
-    }
-  } else {
-    tail = size == 0 ? 0 : first & (~uint64_t{0} >> (8 * (8 - size)));
-  }
-  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 29);
-}
-
 namespace {
 
 enum OrderCriteria : uint8_t { kByFlags = 0, kSingleCharsFirst = 1, kByCode = 2 };

@@ -324,28 +324,36 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
   FlagsWalk& walk = context.resources->results.lastWalk;
   if (isMain) walk = FlagsWalk{};
   uint64_t digest = kFlagsDigestStart;
-  // False when the list is full.
-  auto considerStraight = [&](uint32_t i) {
+  // Loop invariants as locals: the candidate's byte fields would otherwise make the compiler
+  // read them again from memory after every store.
+  const uint8_t* const view = table->view;
+  const bool following = params.followingCodes;
+  // False when the list is full. The candidate is built in a local and stored once.
+  auto considerStraight =
+      [&, view, size, keyWord, keyMask, keyLength, following, admittedCategories ](uint32_t i)
+          __attribute__((always_inline)) {
     const uint32_t offset = store::LoadU32(offsets + 4 * static_cast<size_t>(i));
     if (offset < store::kOffsetTableOffset || offset > size - (store::kFlagsSize + 2)) return true;
-    const uint8_t* p = table->view + offset;
+    const uint8_t* p = view + offset;
     const uint32_t flags = store::LoadU32(p);
     digest = MixFlags(digest, flags);
-    if (list.count >= 500 && !(flags & (store::kCommonFlag | store::kPinnedFlag))) return true;
+    const int n = list.count;
+    if (n >= 500 && !(flags & (store::kCommonFlag | store::kPinnedFlag))) return true;
     const size_t codeLength = p[store::kFlagsSize];
+    if (codeLength < keyLength || (!following && codeLength != keyLength)) return true;
     const uint64_t phraseLengthAt = uint64_t{offset} + store::kFlagsSize + 1 + codeLength;
     if (phraseLengthAt + 1 > size) return true;
-    const size_t phraseLength = table->view[phraseLengthAt];
+    const size_t phraseLength = view[phraseLengthAt];
     const uint64_t phraseAt = phraseLengthAt + 1;
     if (phraseAt + phraseLength > size) return true;
-    if (codeLength < keyLength || (!params.followingCodes && codeLength != keyLength)) return true;
     const uint8_t* code = p + store::kFlagsSize + 1;
     uint64_t codeWord = 0;
     if (uint64_t{offset} + store::kFlagsSize + 1 + 8 <= size) {
       // The code's first bytes and what follows them lie inside the view: one load.
       std::memcpy(&codeWord, code, 8);
     } else {
-      for (size_t k = 0; k < keyLength; ++k) codeWord |= uint64_t{code[k]} << (8 * k);
+      // The code lies before the phrase length, inside the view.
+      for (size_t k = 0; k < codeLength && k < 8; ++k) codeWord |= uint64_t{code[k]} << (8 * k);
     }
     if ((codeWord & keyMask) != keyWord) return true;
     if ((flags & store::kDeletedFlag) || !((admittedCategories >> store::CategoryOf(flags)) & 1)) {
@@ -356,14 +364,13 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
       if (store::CategoryOf(flags) == store::kCategoryAuxiliary && keyLength <= 2) return true;
       priority = kPriorityFollowing;
     }
-    const uint8_t* phrase = table->view + phraseAt;
+    const uint8_t* phrase = view + phraseAt;
     if (flags & store::kPinnedFlag) {
       const bool oneChar = phraseLength == 3 && phrase[0] >= 0xE0 && phrase[0] <= 0xEF;
       priority = (oneChar ? kPriorityPinnedSingle : kPriorityPinned) + (priority & 0xFF);
     }
-    if (list.count >= kMaxCandidates) return false;
-    Candidate& c = list.entries[list.count];
-    c = Candidate{};
+    if (n >= kMaxCandidates) return false;
+    Candidate c;
     c.record = p;
     c.kind = kind;
     c.priority = priority;
@@ -374,17 +381,19 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
                                                              : WordHash({phrase, phraseLength});
     c.sortKeysSet = true;
     if (codeLength > keyLength) {
+      // The two code bytes behind the key (keypad bytes shown as their full-width units).
       const uint8_t first = code[keyLength];
       const uint8_t second = keyLength + 1 < codeLength ? code[keyLength + 1] : 0;
-      if (first < 0x80 && second < 0x80) {
-        c.hint[0] = first < 0x20 ? static_cast<char16_t>(first + 0xFF00) : first;
+      if ((first | second) < 0x80) {
+        c.hint[0] = static_cast<char16_t>(first + (first < 0x20 ? 0xFF00 : 0));
         if (keyLength + 1 < codeLength)
-          c.hint[1] = second < 0x20 ? static_cast<char16_t>(second + 0xFF00) : second;
+          c.hint[1] = static_cast<char16_t>(second + (second < 0x20 ? 0xFF00 : 0));
       } else {
         SetCodeHint(context, params, {code, codeLength}, h, &c);
       }
     }
-    ++list.count;
+    list.entries[n] = c;
+    list.count = n + 1;
     ++added;
     return true;
   };
@@ -497,6 +506,12 @@ int CollectCandidates(InputContext& context, const SearchParams& params,
     walk.taken = list.count;
   };
   uint32_t i = range.first;
+  if (straight) {
+    for (; i < range.end && list.count < 500; ++i) {
+      if (i + kAhead < range.end) prefetch(i + kAhead);
+      if (!considerStraight(i)) return added;
+    }
+  }
   for (; i < range.end && list.count < 500; ++i) {
     if (i + kAhead < range.end) prefetch(i + kAhead);
     if (!consider(i)) return added;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace kal::engine {
@@ -48,8 +49,32 @@ void MoveSelection(InputContext& context, int delta);
 
 // A 64-bit hash of a word: equal words have equal hashes (the merge of equal words).
 uint64_t WordHash(std::span<const uint8_t> word);
-// WordHash of a word of at most 16 bytes at word, where 16 bytes can be read.
-uint64_t ShortWordHash(const uint8_t* word, size_t size);
+// WordHash of a word of at most 16 bytes at word, where 16 bytes can be read. Inline: the walk
+// of a long range calls it for every record.
+inline uint64_t ShortWordHash(const uint8_t* word, size_t size) {
+  // The same steps as WordHash, with the tail read by one load and masked.
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  uint64_t first;
+  uint64_t second;
+  std::memcpy(&first, word, 8);
+  std::memcpy(&second, word + 8, 8);
+  uint64_t tail;
+  if (size >= 8) {
+    h = (h ^ first) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+    if (size == 16) {
+      h = (h ^ second) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+      tail = 0;
+    } else {
+      tail = second & ((uint64_t{1} << (8 * (size - 8))) - 1);
+    }
+  } else {
+    tail = size == 0 ? 0 : first & (~uint64_t{0} >> (8 * (8 - size)));
+  }
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
 
 // The word of a candidate as UTF-8 bytes inside its record: the phrase for kinds with bit 0x20 or
 // 0x80, the code field for bit 0x10, the map value for 0x40. Empty when the record is unusable.

@@ -124,10 +124,13 @@ bool Shared(const store::CodeTable* table) {
 constexpr size_t kFilterBits = 64 * 64;
 
 void AddToFilter(uint64_t* filter, uint64_t word) {
-  for (int k = 0; k < 3; ++k) {
-    const uint64_t bit = (word >> (12 * k)) & (kFilterBits - 1);
-    filter[bit / 64] |= uint64_t{1} << (bit % 64);
-  }
+  // The three bits MayHold looks at, written out (this runs for every candidate kept).
+  const uint64_t b0 = word & (kFilterBits - 1);
+  const uint64_t b1 = (word >> 12) & (kFilterBits - 1);
+  const uint64_t b2 = (word >> 24) & (kFilterBits - 1);
+  filter[b0 / 64] |= uint64_t{1} << (b0 % 64);
+  filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
+  filter[b2 / 64] |= uint64_t{1} << (b2 % 64);
 }
 
 bool MayHold(const uint64_t* filter, uint64_t word) {

@@ -35,6 +35,25 @@ TEST_F(SearchCodeTest, FollowingCodesListExactFirstWithHints) {
   EXPECT_EQ(Page(), (std::vector<std::u16string>{u"工"}));
 }
 
+TEST_F(SearchCodeTest, FollowingCodeHintsShowKeypadUnitsAndStopAtTheCodeEnd) {
+  // Keypad units are stored as bytes below 0x20 and shown as their full-width units again; a
+  // code one unit longer than the key has a one-unit hint.
+  WriteWords({{u"a", u"工"},
+              {u"a\uFF0B", u"式"},
+              {u"a\uFF11b", u"戈"},
+              {u"ab\uFF19", u"节"},
+              {u"abcd", u"中"}});
+  Open();
+  Kme().Set(settings::kme_field::kShowNextCodeLength, 1);
+  SetCode(u"a");
+  ASSERT_EQ(Page(), (std::vector<std::u16string>{u"工", u"式", u"戈", u"节", u"中"}));
+  const struct {
+    int slot;
+    std::u16string hint;
+  } cases[] = {{1, u""}, {2, u"\uFF0B"}, {3, u"\uFF11b"}, {4, u"b\uFF19"}, {5, u"bc"}};
+  for (const auto& c : cases) EXPECT_EQ(Hint(c.slot), c.hint) << "slot " << c.slot;
+}
+
 TEST_F(SearchCodeTest, HintsGoThroughTheKeyRootTable) {
   WriteWords({{u"a", u"工"}, {u"abc", u"节"}});
   Open();
