@@ -23,15 +23,10 @@ namespace lo = settings::layout;
 
 namespace {
 
-uint8_t SlotOfUnit(char16_t unit) {
-  const auto slot = settings::KeySlotFromChar(unit);
-  return slot ? *slot : 0;
-}
-
 // The first code unit of the entry shown through the key-root table when asked.
 char16_t HintUnit(const InputContext& context, const SearchParams& params, char16_t unit) {
   if (!params.useKeyRoots || unit == 0) return unit;
-  const uint8_t slot = SlotOfUnit(unit);
+  const uint8_t slot = settings::KeySlotOrNone(unit);
   if (slot == 0 || slot >= lo::ime::kKeyRootCount) return unit;
   const uint8_t* ime = Ime(context).Data();
   const char16_t root = static_cast<char16_t>(
@@ -136,7 +131,7 @@ bool BuildSearchKeys(const InputContext& context, SearchKeys* keys) {
   // front of it was picked already.
   int start = guidePos;
   if (guidePos == 0 && context.code.length > 0) {
-    const uint8_t first = SlotOfUnit(context.code.units[0]);
+    const uint8_t first = settings::KeySlotOrNone(context.code.units[0]);
     const uint32_t options = Ime(context).Get(settings::ime_field::kOptions);
     const bool mixedOrSecondary =
         (options & lo::options::kSearchSecondary) != 0 || (context.modes & kModeSecondaryOnly) != 0;

@@ -98,9 +98,7 @@ void AddRepeatCandidate(InputContext& context) {
 }
 
 uint8_t FirstUnitSlot(const InputContext& context) {
-  if (context.code.length == 0) return 0;
-  const auto slot = settings::KeySlotFromChar(context.code.units[0]);
-  return slot ? *slot : 0;
+  return context.code.length > 0 ? settings::KeySlotOrNone(context.code.units[0]) : 0;
 }
 
 }  // namespace

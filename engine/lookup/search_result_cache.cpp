@@ -268,8 +268,7 @@ bool ResultCacheApplies(const InputContext& context, const SearchKeys& keys,
   if (main == nullptr || main->IsEmpty() || !main->IsMapped() || !Shared(TempTable(context))) {
     return false;
   }
-  const auto slot = settings::KeySlotFromChar(context.code.units[0]);
-  const uint8_t first = slot ? *slot : 0;
+  const uint8_t first = settings::KeySlotOrNone(context.code.units[0]);
   const settings::KmeGroup kme = Kme(context);
   for (uint8_t lead :
        {kme.Get(settings::kme_field::kEnglishLeadKey), kme.Get(settings::kme_field::kAuxLeadKey),
