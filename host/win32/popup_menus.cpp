@@ -73,9 +73,11 @@ bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner) {
   if (!owner) owner = state.applicationWindow;
   POINT at{};
   GetCursorPos(&at);
+  host.EnterModalLoop();
   const int id = ui::win32::TrackMenuData(owner, menu, at);
-  // The menu ran its own message loop: the context may have gone meanwhile.
-  if (id == 0) return false;
+  // The menu ran its own message loop: the context or the text service may have gone
+  // meanwhile, and then `state` and `host` are not to be touched.
+  if (!host.LeaveModalLoop() || id == 0) return false;
   if (!state.textServiceCommands && FindImmContext(state.imc) != &state) return false;
   const ui::MenuEntry* entry = ui::FindMenuEntry(menu, id);
   return entry != nullptr && RunMenuEntry(state.session, *entry, host);

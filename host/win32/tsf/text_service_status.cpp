@@ -133,6 +133,12 @@ void CTextService::RefreshLanguageBar() {
   }
 }
 
+void CTextService::ShowEmbeddedItems(bool shown) {
+  for (CLangBarItem* item : items_) {
+    if (item->Kind() != LangBarItemKind::OpenClose) item->SetHidden(!shown);
+  }
+}
+
 void CTextService::AddLangBarItems() {
   if (!state_ || !state_->session.Context() || !threadMgr_) return;
   const engine::InputContext& c = *state_->session.Context();
