@@ -504,6 +504,26 @@ void CheckMenuOutlivesService(const ServiceModule& module) {
   KAL_CHECK(!AnyModuleWindow());
 }
 
+// The same from the module's own status window (before Windows 8, not embedded): its right
+// click opens the main menu, and the bar and its context go with the service meanwhile.
+void CheckStatusMenuOutlivesService(const ServiceModule& module) {
+  ImeSettings settings({{u"是否嵌入状态栏窗口", u"否"}});
+  if (!KAL_CHECK(settings.applied())) return;
+  FakeHost host;
+  host.Focus(host.NewDocument());
+  ActiveService service(module, host);
+  if (!KAL_CHECK_EQ(service.Activate(0), S_OK)) return;
+  PumpMessages(30);
+  HWND bar = FindWindowW(L"QXKLSKIN_STATUS", nullptr);
+  if (!KAL_CHECK(bar)) return;
+  g_menuWatch = MenuWatch{&service};
+  SetTimer(nullptr, 0, 100, DeactivateDuringMenu);
+  SendMessageW(bar, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+  KAL_CHECK(g_menuWatch.menuOpen);
+  PumpMessages(30);
+  KAL_CHECK(!AnyModuleWindow());
+}
+
 void Run() {
   ServiceModule module;
   if (!KAL_CHECK(module.loaded())) return;
@@ -524,6 +544,7 @@ void Run() {
     CheckNoComboKeys(module);
     if (!Windows8OrLater()) CheckOldWindowsItems(module);
     CheckMenuOutlivesService(module);
+    if (!Windows8OrLater()) CheckStatusMenuOutlivesService(module);
   }
   if (Wanted("softkeyboard")) CheckSoftKeyboardItem(module);
   // Every object of the module released: it may unload.
