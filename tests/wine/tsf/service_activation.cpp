@@ -441,6 +441,28 @@ void CheckOldWindowsItems(const ServiceModule& module) {
   }
 }
 
+// Activated while another application has the focus: the embedded items start hidden and show
+// when the thread gains it.
+void CheckItemsMadeWithoutFocus(const ServiceModule& module) {
+  FakeHost host;
+  host.Focus(host.NewDocument());
+  host.threadMgr->threadFocus = false;
+  ActiveService service(module, host);
+  if (!KAL_CHECK_EQ(service.Activate(0), S_OK)) return;
+  const auto& items = host.threadMgr->langBarItems();
+  KAL_CHECK_EQ(items.size(), 5);
+  for (const bool focused : {false, true}) {
+    if (focused) host.threadMgr->SetThreadFocus(true);
+    for (const LangBarEntry& item : items) {
+      DWORD status = 0xFFFF;
+      KAL_CHECK_EQ(item.item->GetStatus(&status), S_OK);
+      const bool inputMode = IsEqualGUID(item.info.guidItem, kOldInputModeItem);
+      KAL_CHECK_EQ(status, !focused && !inputMode ? TF_LBI_STATUS_HIDDEN : 0);
+    }
+  }
+  service.DeactivateAndCheck("items made without the thread's focus");
+}
+
 // The soft-keyboard item of Windows 7 with the status bar embedded (the shipped settings).
 void CheckSoftKeyboardItem(const ServiceModule& module) {
   if (!KAL_CHECK(!Windows8OrLater())) return;
@@ -545,6 +567,7 @@ void Run() {
     if (!Windows8OrLater()) CheckOldWindowsItems(module);
     CheckMenuOutlivesService(module);
     if (!Windows8OrLater()) CheckStatusMenuOutlivesService(module);
+    if (!Windows8OrLater()) CheckItemsMadeWithoutFocus(module);
   }
   if (Wanted("softkeyboard")) CheckSoftKeyboardItem(module);
   // Every object of the module released: it may unload.
