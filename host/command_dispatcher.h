@@ -38,6 +38,11 @@ class CommandHost {
   // the windows lay themselves out again.
   virtual ui::SkinPackage* Skin() { return nullptr; }
   virtual void SkinChanged() {}
+  // Around a modal loop (a popup menu): the host stays alive until the loop is left, and
+  // leaving answers whether it is still the same live host; when not (TSF: the service was
+  // deactivated or released meanwhile) nothing of the session may be touched any more.
+  virtual void EnterModalLoop() {}
+  virtual bool LeaveModalLoop() { return true; }
 };
 
 // The tip shown under TSF after commands 8193 to 8196 ("全", "半", ".,", "。，"); empty for others.

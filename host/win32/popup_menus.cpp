@@ -62,7 +62,8 @@ bool RunUiCommand(engine::InputContext& context, const engine::UiCommand& comman
   return state != nullptr && RunUiCommand(*state, command);
 }
 
-bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner) {
+bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner, bool* gone) {
+  if (gone) *gone = false;
   engine::InputContext* context = state.session.Context();
   if (context == nullptr) return false;
   ImmCommandHost immHost(state);
@@ -73,10 +74,16 @@ bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner) {
   if (!owner) owner = state.applicationWindow;
   POINT at{};
   GetCursorPos(&at);
+  host.EnterModalLoop();
   const int id = ui::win32::TrackMenuData(owner, menu, at);
-  // The menu ran its own message loop: the context may have gone meanwhile.
+  // The menu ran its own message loop: the context or the text service may have gone
+  // meanwhile, and then `state` and `host` are not to be touched.
+  const bool tsf = &host != &immHost;
+  if (!host.LeaveModalLoop() || (!tsf && FindImmContext(state.imc) != &state)) {
+    if (gone) *gone = true;
+    return false;
+  }
   if (id == 0) return false;
-  if (!state.textServiceCommands && FindImmContext(state.imc) != &state) return false;
   const ui::MenuEntry* entry = ui::FindMenuEntry(menu, id);
   return entry != nullptr && RunMenuEntry(state.session, *entry, host);
 }

@@ -18,8 +18,11 @@ bool RunUiCommand(engine::InputContext& context, const engine::UiCommand& comman
 
 // Shows menu `kind` (for the candidate menu: the candidate in page slot `slot`, 1..10) at the
 // cursor, owned by `owner` (null: the application's window, else a window of the menu's own),
-// and runs the chosen entry. Returns whether an entry was run.
-bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner);
+// and runs the chosen entry. Returns whether an entry was run. `gone` (when given) tells whether
+// the context, or the text service that drives it, went while the menu was open: then the
+// caller must not touch `state` any more.
+bool ShowPopupMenu(ImmContext& state, ui::MenuKind kind, int slot, HWND owner,
+                   bool* gone = nullptr);
 // The same for a window that knows only its engine context (kept in its user data).
 bool ShowPopupMenu(engine::InputContext& context, ui::MenuKind kind, int slot, HWND owner);
 

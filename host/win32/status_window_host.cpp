@@ -29,12 +29,14 @@ struct StatusWindowHost final : ui::win32::StatusWindowOwner {
   }
   void OpenMenu(ui::StatusMenu menu, POINT) override {
     if (menu == ui::StatusMenu::None) return;
-    // The application's window owns the menu: the bar is disabled.
+    // The application's window owns the menu: the bar is disabled. The menu's loop may end
+    // the context (and this host with it).
+    bool gone = false;
     ShowPopupMenu(
         state,
         menu == ui::StatusMenu::SoftKeyboard ? ui::MenuKind::SoftKeyboard : ui::MenuKind::Main, 0,
-        nullptr);
-    RefreshStatusWindow(state);
+        nullptr, &gone);
+    if (!gone) RefreshStatusWindow(state);
   }
   void SavePosition(ui::SkinPoint position) override {
     if (const engine::InputContext* context = state.session.Context()) {

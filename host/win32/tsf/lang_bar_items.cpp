@@ -80,7 +80,7 @@ STDMETHODIMP CLangBarItem::GetInfo(TF_LANGBARITEMINFO* info) {
 
 STDMETHODIMP CLangBarItem::GetStatus(DWORD* status) {
   if (!status) return E_INVALIDARG;
-  *status = 0;
+  *status = hidden_ ? TF_LBI_STATUS_HIDDEN : 0;
   return S_OK;
 }
 
@@ -106,14 +106,18 @@ STDMETHODIMP CLangBarItem::GetIcon(HICON* icon) {
   return GuardEntry<HRESULT>(E_FAIL, [&] {
     const ItemIconFacts facts = service_ ? service_->IconFacts() : ItemIconFacts{};
     const int id = LangBarItemIcon(spec_.kind, facts);
-    // The framework owns the icon it is given. Without the resource the item shows no icon.
-    *icon = static_cast<HICON>(
-        LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    // The framework owns the icon it is given. The language bar's buttons show small icons;
+    // without the resource the item shows none.
+    *icon = static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON),
+                                          GetSystemMetrics(SM_CYSMICON), 0));
     return S_OK;
   });
 }
 
 STDMETHODIMP CLangBarItem::OnClick(TfLBIClick click, POINT, const RECT*) {
+  // A menu runs its own message loop, in which the item may be removed and released.
+  const ComPtr<CLangBarItem> hold(this);
   return GuardEntry<HRESULT>(S_OK, [&] {
     if (!service_ || !service_->Session() || !service_->Session()->Context()) return S_OK;
     const engine::InputContext& c = *service_->Session()->Context();
@@ -148,6 +152,7 @@ STDMETHODIMP CLangBarItem::OnClick(TfLBIClick click, POINT, const RECT*) {
 }
 
 STDMETHODIMP CLangBarItem::InitMenu(ITfMenu* menu) {
+  const ComPtr<CLangBarItem> hold(this);
   return GuardEntry<HRESULT>(S_OK, [&] {
     if (!service_ || !menu) return S_OK;
     switch (spec_.kind) {
@@ -217,6 +222,12 @@ STDMETHODIMP CLangBarItem::UnadviseSink(DWORD cookie) {
 
 void CLangBarItem::Notify(DWORD flags) {
   if (sink_) sink_->OnUpdate(flags);
+}
+
+void CLangBarItem::SetHidden(bool hidden) {
+  if (hidden_ == hidden) return;
+  hidden_ = hidden;
+  Notify(TF_LBI_STATUS);
 }
 
 CLangBarItem* CreateLangBarItem(CTextService* service, const LangBarItemSpec& spec) {

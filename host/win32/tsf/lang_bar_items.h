@@ -45,6 +45,9 @@ class CLangBarItem : public ITfLangBarItemButton, public ITfSource {
   LangBarItemKind Kind() const { return spec_.kind; }
   void Notify(DWORD flags);
   void Detach() { service_ = nullptr; }
+  // Hidden while the thread has no focus (the items embedded for the status bar); the sink
+  // hears of a change.
+  void SetHidden(bool hidden);
 
  private:
   std::u16string Text() const;
@@ -55,6 +58,7 @@ class CLangBarItem : public ITfLangBarItemButton, public ITfSource {
   LangBarItemSpec spec_;
   TF_LANGBARITEMINFO info_{};
   ComPtr<ITfLangBarItemSink> sink_;
+  bool hidden_ = false;
 };
 
 // The five classes, named as the language bar's users know them.

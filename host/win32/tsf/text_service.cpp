@@ -168,9 +168,23 @@ class CTextService::CommandHostImpl final : public CommandHost {
       RefreshStatusWindow(*state);
     }
   }
+  // The service is held across the loop; the activation it was entered in must still be on.
+  void EnterModalLoop() override {
+    service_.AddRef();
+    entered_.push_back(service_.activations_);
+  }
+  bool LeaveModalLoop() override {
+    const uint32_t activation = entered_.empty() ? 0 : entered_.back();
+    if (!entered_.empty()) entered_.pop_back();
+    const bool same = service_.activated_ && service_.activations_ == activation;
+    // The last reference may go here, this object with it.
+    const ULONG left = service_.Release();
+    return same && left > 0;
+  }
 
  private:
   CTextService& service_;
+  std::vector<uint32_t> entered_;  // the activation of each open modal loop, innermost last
 };
 
 bool CTextService::RunCommand(const engine::UiCommand& command) {
@@ -246,7 +260,9 @@ HRESULT CTextService::DoActivate(ITfThreadMgr* threadMgr, TfClientId clientId, D
     if (!state) return E_FAIL;
     state_ = std::move(state);
   }
-  commandHost_ = std::make_unique<CommandHostImpl>(*this);
+  ++activations_;
+  // Kept across deactivation: a menu still open holds the service and asks it afterwards.
+  if (!commandHost_) commandHost_ = std::make_unique<CommandHostImpl>(*this);
   state_->textServiceCommands = commandHost_.get();
   engine::InputContext& c = *state_->session.Context();
 
@@ -421,7 +437,6 @@ void CTextService::DoDeactivate() {
   threadMgr_.Reset();
   clientId_ = TF_CLIENTID_NULL;
   state_.reset();
-  commandHost_.reset();
 }
 
 // ---- thread manager, text edit, thread focus, compartments ----------------------------------
@@ -495,6 +510,7 @@ STDMETHODIMP CTextService::OnEndEdit(ITfContext* context, TfEditCookie ec, ITfEd
 STDMETHODIMP CTextService::OnSetThreadFocus() {
   return GuardEntry<HRESULT>(S_OK, [&] {
     if (state_ && state_->statusWindow) win32::ShowStatusWindow(*state_);
+    ShowEmbeddedItems(true);
     return S_OK;
   });
 }
@@ -503,6 +519,7 @@ STDMETHODIMP CTextService::OnKillThreadFocus() {
   return GuardEntry<HRESULT>(S_OK, [&] {
     if (!state_) return S_OK;
     HideStatusWindow(*state_);
+    ShowEmbeddedItems(false);
     if (advisedContext_ && CompositionOf(advisedContext_.Get())) {
       state_->session.CompleteComposition();
       RequestEndComposition(advisedContext_.Get());

@@ -109,9 +109,12 @@ bool CTextService::StartComposition(TfEditCookie ec, ITfContext* context) {
 
 void CTextService::EndComposition(TfEditCookie ec, ITfContext* context, bool discardText) {
   ITfComposition* composition = CompositionOf(context);
+  // The placeholder space is not the user's text: it goes with the composition it held.
+  const bool placeholder = context && placeholderIn_ == context;
+  if (placeholder) placeholderIn_ = nullptr;
   if (composition) {
     if (const ComPtr<ITfRange> range = RangeOf(composition)) {
-      if (discardText) SetRangeText(ec, range.Get(), u"");
+      if (discardText || placeholder) SetRangeText(ec, range.Get(), u"");
       SetAttribute(ec, context, range.Get(), TF_INVALID_GUIDATOM);
     }
     composition->EndComposition(ec);
@@ -207,6 +210,7 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
         const std::u16string text = associationAfter ? prefix : prefix + n.text;
         ITfComposition* composition = CompositionOf(context);
         if (composition) {
+          if (placeholderIn_ == context) placeholderIn_ = nullptr;
           if (const ComPtr<ITfRange> range = RangeOf(composition)) {
             SetRangeText(ec, range.Get(), text);
             SetAttribute(ec, context, range.Get(), TF_INVALID_GUIDATOM);
@@ -257,6 +261,12 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
     const uint32_t options = engine::Ime(*c).Get(settings::ime_field::kOptions);
     const bool embedded = (options & (settings::layout::options::kTsfEmbedCode |
                                       settings::layout::options::kTsfEmbedFirst)) != 0;
+    const bool placeholder = !association && !embedded && activationFlags_ == 0;
+    if (placeholder) {
+      placeholderIn_ = context;
+    } else if (placeholderIn_ == context) {
+      placeholderIn_ = nullptr;
+    }
     if (association) {
       // The text committed just before stays as composition text beside the association list.
       if (!associationShown_) {
@@ -267,7 +277,7 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
       SetRangeText(ec, range.Get(), associationText_);
       SetAttribute(ec, context, range.Get(), convertedAtom_);
       PlaceCaret(ec, context, range.Get(), static_cast<LONG>(associationText_.size()));
-    } else if (!embedded && activationFlags_ == 0) {
+    } else if (placeholder) {
       // The code shows in the candidate window; the document holds a placeholder.
       SetRangeText(ec, range.Get(), u" ");
       SetAttribute(ec, context, range.Get(), TF_INVALID_GUIDATOM);

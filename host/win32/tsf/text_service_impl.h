@@ -160,6 +160,8 @@ class CTextService final : public ITfTextInputProcessorEx,
   void UnpreserveKeys();
   void AddLangBarItems();
   void RemoveLangBarItems();
+  // The items embedded for the status bar follow the thread's focus as its window would.
+  void ShowEmbeddedItems(bool shown);
   void DestroyWindows();
 
   enum class KeyStep { TestDown, Down, TestUp, Up };
@@ -176,6 +178,7 @@ class CTextService final : public ITfTextInputProcessorEx,
   DWORD activationFlags_ = 0;
   bool immersive_ = false;
   bool activated_ = false;
+  uint32_t activations_ = 0;  // counts activations: a modal loop tells whether its one ended
   bool destroying_ = false;
   std::unique_ptr<ImmContext> state_;
 
@@ -199,6 +202,9 @@ class CTextService final : public ITfTextInputProcessorEx,
   // The composition shows the text committed just before while association candidates are up.
   bool associationShown_ = false;
   std::u16string associationText_;
+  // The context whose composition holds only the placeholder space of the classic style (the
+  // code shows in the candidate window); compared, never called.
+  const ITfContext* placeholderIn_ = nullptr;
 
   bool haveTextRect_ = false;
   RECT textRect_{};  // client coordinates of textWindow_

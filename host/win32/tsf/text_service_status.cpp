@@ -133,6 +133,12 @@ void CTextService::RefreshLanguageBar() {
   }
 }
 
+void CTextService::ShowEmbeddedItems(bool shown) {
+  for (CLangBarItem* item : items_) {
+    if (item->Kind() != LangBarItemKind::OpenClose) item->SetHidden(!shown);
+  }
+}
+
 void CTextService::AddLangBarItems() {
   if (!state_ || !state_->session.Context() || !threadMgr_) return;
   const engine::InputContext& c = *state_->session.Context();
@@ -140,10 +146,14 @@ void CTextService::AddLangBarItems() {
   const bool embedded = ime.Has(settings::ime_field::kEmbedStatusWindow);
   ComPtr<ITfLangBarItemMgr> manager;
   threadMgr_->QueryInterface(IID_ITfLangBarItemMgr, reinterpret_cast<void**>(manager.Put()));
+  // Made while the thread has no focus, the embedded items start hidden as its window would.
+  BOOL focused = TRUE;
+  if (FAILED(threadMgr_->IsThreadFocus(&focused))) focused = TRUE;
   for (const LangBarItemSpec& spec : LangBarItems(Windows8OrLaterForItems(), embedded,
                                                   ime.Get(settings::ime_field::kVisibility))) {
     CLangBarItem* item = CreateLangBarItem(this, spec);
     if (!item) continue;
+    if (!focused && spec.kind != LangBarItemKind::OpenClose) item->SetHidden(true);
     if (manager && SUCCEEDED(manager->AddItem(item))) {
       items_.push_back(item);
     } else {

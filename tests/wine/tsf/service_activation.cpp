@@ -112,7 +112,21 @@ void CheckItems(const ThreadMgr* threadMgr, const char* what) {
     KAL_CHECK_EQ(second->refs(), 1);
     second->Release();
     auto button = QueryRef<ITfLangBarItemButton>(item.item, IID_ITfLangBarItemButton);
-    KAL_CHECK(button);
+    if (!KAL_CHECK(button)) continue;
+    // The icon at the size the language bar's buttons show.
+    HICON icon = nullptr;
+    KAL_CHECK_EQ(button->GetIcon(&icon), S_OK);
+    ICONINFO facts = {};
+    if (KAL_CHECK(icon) && KAL_CHECK(GetIconInfo(icon, &facts))) {
+      BITMAP mask = {};
+      GetObjectW(facts.hbmMask, sizeof mask, &mask);
+      KAL_CHECK_EQ(mask.bmWidth, GetSystemMetrics(SM_CXSMICON));
+      // A mask without a colour bitmap holds both halves, one above the other.
+      KAL_CHECK_EQ(mask.bmHeight, GetSystemMetrics(SM_CYSMICON) * (facts.hbmColor ? 1 : 2));
+      if (facts.hbmColor) DeleteObject(facts.hbmColor);
+      DeleteObject(facts.hbmMask);
+    }
+    if (icon) DestroyIcon(icon);
   }
   std::printf("  %s: %zu language-bar item(s)\n", what, items.size());
 }
@@ -406,10 +420,47 @@ void CheckOldWindowsItems(const ServiceModule& module) {
       host.threadMgr->SetThreadFocus(true);
       PumpMessages(30);
       KAL_CHECK(ThreadWindowShown(L"QXKLSKIN_STATUS"));
+    } else {
+      // Embedded, the items stand for the status window: hidden with the thread's focus
+      // through their sinks, the Chinese/English item kept.
+      for (const bool focused : {false, true}) {
+        const int updates = host.threadMgr->itemSink->updates;
+        host.threadMgr->SetThreadFocus(focused);
+        KAL_CHECK_EQ(host.threadMgr->itemSink->updates, updates + 4);
+        KAL_CHECK((host.threadMgr->itemSink->lastFlags & TF_LBI_STATUS) != 0);
+        for (const LangBarEntry& item : items) {
+          DWORD status = 0xFFFF;
+          KAL_CHECK_EQ(item.item->GetStatus(&status), S_OK);
+          const bool inputMode = IsEqualGUID(item.info.guidItem, kOldInputModeItem);
+          KAL_CHECK_EQ(status, !focused && !inputMode ? TF_LBI_STATUS_HIDDEN : 0);
+        }
+      }
     }
     service.DeactivateAndCheck("before Windows 8");
     KAL_CHECK(!ThreadWindowShown(L"QXKLSKIN_STATUS"));
   }
+}
+
+// Activated while another application has the focus: the embedded items start hidden and show
+// when the thread gains it.
+void CheckItemsMadeWithoutFocus(const ServiceModule& module) {
+  FakeHost host;
+  host.Focus(host.NewDocument());
+  host.threadMgr->threadFocus = false;
+  ActiveService service(module, host);
+  if (!KAL_CHECK_EQ(service.Activate(0), S_OK)) return;
+  const auto& items = host.threadMgr->langBarItems();
+  KAL_CHECK_EQ(items.size(), 5);
+  for (const bool focused : {false, true}) {
+    if (focused) host.threadMgr->SetThreadFocus(true);
+    for (const LangBarEntry& item : items) {
+      DWORD status = 0xFFFF;
+      KAL_CHECK_EQ(item.item->GetStatus(&status), S_OK);
+      const bool inputMode = IsEqualGUID(item.info.guidItem, kOldInputModeItem);
+      KAL_CHECK_EQ(status, !focused && !inputMode ? TF_LBI_STATUS_HIDDEN : 0);
+    }
+  }
+  service.DeactivateAndCheck("items made without the thread's focus");
 }
 
 // The soft-keyboard item of Windows 7 with the status bar embedded (the shipped settings).
@@ -422,6 +473,77 @@ void CheckSoftKeyboardItem(const ServiceModule& module) {
   PumpMessages(30);
   CheckSoftKeyboardMenu(host.threadMgr);
   service.DeactivateAndCheck("soft-keyboard item");
+}
+
+// What the timer saw while the Chinese/English item's menu was open.
+struct MenuWatch {
+  ActiveService* service = nullptr;
+  bool menuOpen = false;
+  bool ownerOffScreen = false;
+};
+MenuWatch g_menuWatch;
+
+// Inside the menu's loop: the application deactivates and releases the service (it is closing),
+// then the user picks the first entry.
+void CALLBACK DeactivateDuringMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  if (!menu) return;
+  KillTimer(nullptr, id);
+  g_menuWatch.menuOpen = true;
+  // The view has no window: a text-less tip far off-screen owns the menu while it is open.
+  HWND owner = FindWindowW(L"QXKLSKIN_TIPS", nullptr);
+  RECT at = {};
+  g_menuWatch.ownerOffScreen =
+      owner && GetWindowRect(owner, &at) && at.left == -1000 && at.top == -1000;
+  g_menuWatch.service->DeactivateAndCheck("deactivated while its menu is open");
+  for (WPARAM key : {VK_DOWN, VK_RETURN}) {
+    PostMessageW(menu, WM_KEYDOWN, key, 0);
+    PostMessageW(menu, WM_KEYUP, key, 0xC0000000);
+  }
+}
+
+// The item's menu outlives the service: after the menu nothing of the service is touched, and
+// every reference it held across the menu is given back.
+void CheckMenuOutlivesService(const ServiceModule& module) {
+  FakeHost host;
+  host.Focus(host.NewDocument());
+  host.Focused()->window = nullptr;
+  ActiveService service(module, host);
+  if (!KAL_CHECK_EQ(service.Activate(0), S_OK)) return;
+  PumpMessages(30);
+  const auto& items = host.threadMgr->langBarItems();
+  if (!KAL_CHECK(!items.empty())) return;
+  // The language bar holds the item across its call.
+  auto button = QueryRef<ITfLangBarItemButton>(items.front().item, IID_ITfLangBarItemButton);
+  if (!KAL_CHECK(button)) return;
+  g_menuWatch = MenuWatch{&service};
+  SetTimer(nullptr, 0, 100, DeactivateDuringMenu);
+  KAL_CHECK_EQ(button->OnClick(TF_LBI_CLK_RIGHT, POINT{0, 0}, nullptr), S_OK);
+  KAL_CHECK(g_menuWatch.menuOpen);
+  KAL_CHECK(g_menuWatch.ownerOffScreen);
+  button.Reset();
+  PumpMessages(30);
+  KAL_CHECK(!AnyModuleWindow());
+}
+
+// The same from the module's own status window (before Windows 8, not embedded): its right
+// click opens the main menu, and the bar and its context go with the service meanwhile.
+void CheckStatusMenuOutlivesService(const ServiceModule& module) {
+  ImeSettings settings({{u"是否嵌入状态栏窗口", u"否"}});
+  if (!KAL_CHECK(settings.applied())) return;
+  FakeHost host;
+  host.Focus(host.NewDocument());
+  ActiveService service(module, host);
+  if (!KAL_CHECK_EQ(service.Activate(0), S_OK)) return;
+  PumpMessages(30);
+  HWND bar = FindWindowW(L"QXKLSKIN_STATUS", nullptr);
+  if (!KAL_CHECK(bar)) return;
+  g_menuWatch = MenuWatch{&service};
+  SetTimer(nullptr, 0, 100, DeactivateDuringMenu);
+  SendMessageW(bar, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+  KAL_CHECK(g_menuWatch.menuOpen);
+  PumpMessages(30);
+  KAL_CHECK(!AnyModuleWindow());
 }
 
 void Run() {
@@ -443,6 +565,9 @@ void Run() {
     CheckFailedActivations(module);
     CheckNoComboKeys(module);
     if (!Windows8OrLater()) CheckOldWindowsItems(module);
+    CheckMenuOutlivesService(module);
+    if (!Windows8OrLater()) CheckStatusMenuOutlivesService(module);
+    if (!Windows8OrLater()) CheckItemsMadeWithoutFocus(module);
   }
   if (Wanted("softkeyboard")) CheckSoftKeyboardItem(module);
   // Every object of the module released: it may unload.

@@ -385,6 +385,39 @@ void CheckClassicStyle(const ServiceModule& module) {
     }
     KAL_CHECK(t.host.Press(VK_SPACE));
     CheckText(t.context, kNi, "the commit replaces the placeholder");
+    // A composition ended without a commit takes its placeholder along: the user never typed
+    // a space.
+    const struct {
+      void (*end)(Typing&);
+      const char* what;
+    } endings[] = {
+        {[](Typing& u) { u.context->AppSelect(0, 0); }, "the selection moved away"},
+        {[](Typing& u) {
+           u.host.threadMgr->SetThreadFocus(false);
+           PumpMessages(20);
+           u.host.threadMgr->SetThreadFocus(true);
+         },
+         "the thread's focus lost"},
+    };
+    for (const auto& e : endings) {
+      const LONG end = static_cast<LONG>(t.context->text().size());
+      t.context->AppSelect(end, end);
+      t.host.Type("wq");
+      CheckText(t.context, std::wstring(kNi) + L" ", e.what);
+      e.end(t);
+      PumpMessages(20);
+      KAL_CHECK(t.context->OpenComposition() == nullptr);
+      CheckText(t.context, kNi, e.what);
+    }
+  }
+  {
+    // Deactivated while composing: the placeholder goes with the service.
+    Typing t(module);
+    if (!KAL_CHECK(t.activated)) return;
+    t.host.Type("wq");
+    CheckText(t.context, L" ", "composing before the deactivation");
+    t.service.DeactivateAndCheck("classic style deactivated while composing");
+    CheckText(t.context, L"", "the placeholder gone with the deactivation");
   }
   // A service activated with flags (here for UI elements only) shows the code itself.
   Typing t(module, TF_TMF_UIELEMENTENABLEDONLY);
