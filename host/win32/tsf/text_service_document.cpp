@@ -158,26 +158,9 @@ void CTextService::DeliverNotices(ITfContext* context) {
   const std::vector<NoticeRecord> notices = CopyNotices(state_->session);
   bool document = false;
   for (const NoticeRecord& n : notices) {
-    switch (n.kind) {
-      case NoticeKind::ConversionModeChanged:
-        WriteConversionCompartment();
-        RefreshLanguageBar();
-        break;
-      case NoticeKind::InjectKeys:
-        for (const platform::KeyStroke& k : n.keys) {
-          if (k.virtualKey == vk::kCapsLock && !k.keyUp) skipNext_ = true;
-        }
-        InjectKeyStrokes(n.keys);
-        break;
-      case NoticeKind::WindowsChanged:
-        RefreshCandidateWindow(*state_);
-        RefreshStatusWindow(*state_);
-        FollowSoftKeyboard(*state_);
-        break;
-      default:
-        document = true;
-        break;
-    }
+    // The candidate window follows outside a document edit; inside one the edit places it.
+    if (n.kind == NoticeKind::WindowsChanged) RefreshCandidateWindow(*state_);
+    if (!ApplyServiceNotice(n)) document = true;
   }
   if (!document) return;
   ITfContext* target = context ? context : advisedContext_.Get();
@@ -192,6 +175,27 @@ void CTextService::DeliverNotices(ITfContext* context) {
   auto* edit =
       new (std::nothrow) CKeyHandlerEditSession(this, target, nullptr, std::move(documentNotices));
   RequestEditSession(*this, target, edit, true);
+}
+
+bool CTextService::ApplyServiceNotice(const NoticeRecord& n) {
+  switch (n.kind) {
+    case NoticeKind::ConversionModeChanged:
+      WriteConversionCompartment();
+      RefreshLanguageBar();
+      return true;
+    case NoticeKind::InjectKeys:
+      for (const platform::KeyStroke& k : n.keys) {
+        if (k.virtualKey == vk::kCapsLock && !k.keyUp) skipNext_ = true;
+      }
+      InjectKeyStrokes(n.keys);
+      return true;
+    case NoticeKind::WindowsChanged:
+      RefreshStatusWindow(*state_);
+      FollowSoftKeyboard(*state_);
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
@@ -229,21 +233,8 @@ void CTextService::ApplyNotices(TfEditCookie ec, ITfContext* context,
         }
         break;
       }
-      case NoticeKind::ConversionModeChanged:
-        WriteConversionCompartment();
-        RefreshLanguageBar();
-        break;
-      case NoticeKind::InjectKeys:
-        for (const platform::KeyStroke& k : n.keys) {
-          if (k.virtualKey == vk::kCapsLock && !k.keyUp) skipNext_ = true;
-        }
-        InjectKeyStrokes(n.keys);
-        break;
-      case NoticeKind::WindowsChanged:
-        RefreshStatusWindow(*state_);
-        FollowSoftKeyboard(*state_);
-        break;
       default:
+        ApplyServiceNotice(n);
         break;
     }
   }

@@ -113,6 +113,9 @@ class CTextService final : public ITfTextInputProcessorEx,
   // Outside one: what needs no document (modes, injected keys, the language bar); the rest goes
   // through a read/write edit session on `context` (the advised one when null).
   void DeliverNotices(ITfContext* context);
+  // Carries out a notice that concerns the service rather than the document (modes, keys to
+  // inject, windows); false for the document's own.
+  bool ApplyServiceNotice(const NoticeRecord& notice);
 
   // Compositions (inside an edit session).
   ITfComposition* CompositionOf(ITfContext* context) const;
