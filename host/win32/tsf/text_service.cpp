@@ -50,9 +50,9 @@ std::vector<CTextService*>& Services() {
   return services;
 }
 
-bool Windows8OrLater() { return IsWindows8OrGreater(); }
-
 }  // namespace
+
+bool Windows8OrLater() { return IsWindows8OrGreater(); }
 
 CTextService* FindTextService(const engine::InputContext* context) {
   if (!context) return nullptr;

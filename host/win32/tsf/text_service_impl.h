@@ -23,6 +23,9 @@ class TipWindow;
 
 namespace kal::host::win32::tsf {
 
+// The language-bar items and the starting modes differ from Windows 8 on.
+bool Windows8OrLater();
+
 class CCandidateList;
 class CLangBarItem;
 

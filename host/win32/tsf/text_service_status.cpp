@@ -19,17 +19,6 @@ namespace {
 // The state last shown, for the whole process (none at first).
 std::atomic<int> g_lastStatusState{-1};
 
-bool Windows8OrLaterForItems() {
-  OSVERSIONINFOEXW info{};
-  info.dwOSVersionInfoSize = sizeof(info);
-  info.dwMajorVersion = 6;
-  info.dwMinorVersion = 2;
-  const DWORDLONG mask =
-      VerSetConditionMask(VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL),
-                          VER_MINORVERSION, VER_GREATER_EQUAL);
-  return VerifyVersionInfoW(&info, VER_MAJORVERSION | VER_MINORVERSION, mask) != FALSE;
-}
-
 }  // namespace
 
 bool CTextService::IsDisabled() const {
@@ -149,8 +138,8 @@ void CTextService::AddLangBarItems() {
   // Made while the thread has no focus, the embedded items start hidden as its window would.
   BOOL focused = TRUE;
   if (FAILED(threadMgr_->IsThreadFocus(&focused))) focused = TRUE;
-  for (const LangBarItemSpec& spec : LangBarItems(Windows8OrLaterForItems(), embedded,
-                                                  ime.Get(settings::ime_field::kVisibility))) {
+  for (const LangBarItemSpec& spec :
+       LangBarItems(Windows8OrLater(), embedded, ime.Get(settings::ime_field::kVisibility))) {
     CLangBarItem* item = CreateLangBarItem(this, spec);
     if (!item) continue;
     if (!focused && spec.kind != LangBarItemKind::OpenClose) item->SetHidden(true);
