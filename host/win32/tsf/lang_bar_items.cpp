@@ -125,7 +125,8 @@ STDMETHODIMP CLangBarItem::OnClick(TfLBIClick click, POINT, const RECT*) {
     switch (spec_.kind) {
       case LangBarItemKind::OpenClose:
         if (click == TF_LBI_CLK_RIGHT) {
-          service_->ShowMenu(ui::MenuKind::Main, POINT{-1000, -1000});
+          // Before Windows 8 the item is a menu button: the language bar asks for its menu.
+          if (Windows8OrLater()) service_->ShowMenu(ui::MenuKind::Main, POINT{-1000, -1000});
         } else if (service_->IconFacts().state != StatusState::CapsLock) {
           const bool english = (c.modes & engine::kModeEnglish) != 0;
           service_->RunCommand({english ? cmd::kChineseInput : cmd::kEnglishInput});

@@ -4,6 +4,8 @@
 // after deactivation (the module can then unload).
 #include <olectl.h>
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "settings/settings_container.h"
 #include "tests/wine/check.h"
@@ -478,6 +480,7 @@ void CheckSoftKeyboardItem(const ServiceModule& module) {
 // What the timer saw while the Chinese/English item's menu was open.
 struct MenuWatch {
   ActiveService* service = nullptr;
+  LONG ownerAt = -1000;  // where the text-less owner tip stands, on both axes
   bool menuOpen = false;
   bool ownerOffScreen = false;
 };
@@ -493,8 +496,10 @@ void CALLBACK DeactivateDuringMenu(HWND, UINT, UINT_PTR id, DWORD) {
   // The view has no window: a text-less tip far off-screen owns the menu while it is open.
   HWND owner = FindWindowW(L"QXKLSKIN_TIPS", nullptr);
   RECT at = {};
+  // The system keeps a window's position within 16 bits: −1000000 stands at −32768.
+  const LONG expected = std::max<LONG>(g_menuWatch.ownerAt, -32768);
   g_menuWatch.ownerOffScreen =
-      owner && GetWindowRect(owner, &at) && at.left == -1000 && at.top == -1000;
+      owner && GetWindowRect(owner, &at) && at.left == expected && at.top == expected;
   g_menuWatch.service->DeactivateAndCheck("deactivated while its menu is open");
   for (WPARAM key : {VK_DOWN, VK_RETURN}) {
     PostMessageW(menu, WM_KEYDOWN, key, 0);
@@ -516,9 +521,38 @@ void CheckMenuOutlivesService(const ServiceModule& module) {
   // The language bar holds the item across its call.
   auto button = QueryRef<ITfLangBarItemButton>(items.front().item, IID_ITfLangBarItemButton);
   if (!KAL_CHECK(button)) return;
-  g_menuWatch = MenuWatch{&service};
+  // From Windows 8 on the item's right click opens the main menu; before, the item is a menu
+  // button whose language-bar menu is the main menu, and a right click opens nothing.
+  const bool modern = Windows8OrLater();
+  if (!modern) {
+    g_menuWatch = MenuWatch{&service};
+    const UINT_PTR probe = SetTimer(nullptr, 0, 100, DeactivateDuringMenu);
+    KAL_CHECK_EQ(button->OnClick(TF_LBI_CLK_RIGHT, POINT{0, 0}, nullptr), S_OK);
+    PumpMessages(150);
+    KAL_CHECK(!g_menuWatch.menuOpen);
+    KillTimer(nullptr, probe);
+  }
+  g_menuWatch = MenuWatch{&service, modern ? -1000 : -1000000};
   SetTimer(nullptr, 0, 100, DeactivateDuringMenu);
-  KAL_CHECK_EQ(button->OnClick(TF_LBI_CLK_RIGHT, POINT{0, 0}, nullptr), S_OK);
+  if (modern) {
+    KAL_CHECK_EQ(button->OnClick(TF_LBI_CLK_RIGHT, POINT{0, 0}, nullptr), S_OK);
+  } else {
+    // The test's own menu: not one of the objects whose references the service must give back.
+    struct : ITfMenu {
+      STDMETHODIMP QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+      STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+      STDMETHODIMP_(ULONG) Release() override { return 1; }
+      STDMETHODIMP AddMenuItem(UINT, DWORD, HBITMAP, HBITMAP, const WCHAR*, ULONG,
+                               ITfMenu** submenu) override {
+        if (submenu) *submenu = nullptr;
+        return S_OK;
+      }
+    } menu;
+    KAL_CHECK_EQ(button->InitMenu(&menu), S_OK);
+  }
   KAL_CHECK(g_menuWatch.menuOpen);
   KAL_CHECK(g_menuWatch.ownerOffScreen);
   button.Reset();
