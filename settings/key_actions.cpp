@@ -308,7 +308,10 @@ std::u16string FormatActions(ActionCode code) {
     }
   }
   std::sort(taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(count));
+  size_t length = 0;
+  for (size_t k = 0; k < count; ++k) length += all[taken[k]].name.size() + 1;
   std::u16string out;
+  out.reserve(length);
   for (size_t k = 0; k < count; ++k) {
     const KeyAction& a = all[taken[k]];
     out += a.name;

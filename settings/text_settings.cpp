@@ -66,6 +66,8 @@ const GroupTextService* ModuleGroupTextService() { return &kModuleService; }
 std::u16string WriteSettingsText(const Settings& settings, const GroupTextService* service) {
   std::u16string out;
   if (!settings.IsBound()) return out;
+  // The shipped settings come to some 6 000 units: room for them at once, not by doubling.
+  out.reserve(1 << 13);
   Banner(out, u"IME设置", SettingsSection::kIme);
   out += FormatImeSettings(settings.Ime());
   Banner(out, u"KME设置", SettingsSection::kKme);
