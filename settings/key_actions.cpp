@@ -1,7 +1,10 @@
 #include "settings/key_actions.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
+#include <cstddef>
 #include <vector>
 
 namespace kal::settings {
@@ -284,9 +287,33 @@ ActionCode ParseActions(std::u16string_view text) {
 }
 
 std::u16string FormatActions(ActionCode code) {
+  // Every action needs the lowest of its bits outside the index field, so only the actions
+  // under the bits of `code` are looked at (a line of bindings is written for every bound key,
+  // and a pass over all ~90 actions for each cost most of writing them).
+  static const std::array<std::vector<size_t>, 64> byLowestBit = [] {
+    std::array<std::vector<size_t>, 64> lists;
+    const auto& all = Actions();
+    for (size_t i = 0; i < all.size(); ++i) {
+      const ActionCode bits = all[i].code & ~kActionIndexMask;
+      if (bits != 0) lists[static_cast<size_t>(std::countr_zero(bits))].push_back(i);
+    }
+    return lists;
+  }();
+  const auto& all = Actions();
+  std::array<size_t, 64> taken;
+  size_t count = 0;
+  for (ActionCode bits = code & ~kActionIndexMask; bits != 0; bits &= bits - 1) {
+    for (const size_t index : byLowestBit[static_cast<size_t>(std::countr_zero(bits))]) {
+      if (HasAction(code, all[index].code) && count < taken.size()) taken[count++] = index;
+    }
+  }
+  std::sort(taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(count));
+  size_t length = 0;
+  for (size_t k = 0; k < count; ++k) length += all[taken[k]].name.size() + 1;
   std::u16string out;
-  for (const auto& a : Actions()) {
-    if (!HasAction(code, a.code)) continue;
+  out.reserve(length);
+  for (size_t k = 0; k < count; ++k) {
+    const KeyAction& a = all[taken[k]];
     out += a.name;
     if (a.code != kActionCustom1 && a.code != kActionCustom2 && a.code != kActionCustom3) {
       out += u',';

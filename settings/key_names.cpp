@@ -95,6 +95,8 @@ constexpr Modifier kModifiers[] = {
     {u"+键左Ctrl", kKeyLeftCtrl},  {u"+键左Alt", kKeyLeftAlt},  {u"+键左Shift", kKeyLeftShift},
     {u"+键右Ctrl", kKeyRightCtrl}, {u"+键右Alt", kKeyRightAlt}, {u"+键右Shift", kKeyRightShift},
 };
+static_assert(std::ranges::all_of(kModifiers,
+                                  [](const Modifier& m) { return m.suffix.starts_with(u'+'); }));
 
 constexpr char16_t kKeyPrefix = u'键';
 
@@ -202,9 +204,15 @@ std::u16string_view KeyNameInHalf(KeyCode key) {
 
 KeyCode ParseKeyName(std::u16string_view text) {
   if (text.empty()) return kNoKey;
+  // Every suffix begins with '+': only the places of a '+' are looked at, not the whole text
+  // once per suffix.
   KeyCode modifiers = 0;
-  for (const auto& m : kModifiers) {
-    if (text.find(m.suffix) != std::u16string_view::npos) modifiers |= m.bits;
+  for (size_t plus = text.find(u'+'); plus != std::u16string_view::npos;
+       plus = text.find(u'+', plus + 1)) {
+    const std::u16string_view rest = text.substr(plus);
+    for (const auto& m : kModifiers) {
+      if (rest.starts_with(m.suffix)) modifiers |= m.bits;
+    }
   }
   if (text.front() == kKeyPrefix) {
     const uint32_t vk = MatchNamedKey(text);

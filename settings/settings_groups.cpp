@@ -125,14 +125,13 @@ uint8_t KmeGroup::KeyClass(size_t slot) const {
 }
 
 std::vector<uint16_t> KmeGroup::WordRule(size_t length) const {
-  std::vector<uint16_t> terms;
-  if (length >= L::kme::kWordRuleCount) return terms;
+  if (length >= L::kme::kWordRuleCount) return {};
   const size_t at = WordRuleOffset(length);
-  for (size_t i = 0; i < L::kme::kWordRuleTerms; ++i) {
-    const uint16_t term = LoadU16(p_, at + 2 * i);
-    if (term == 0) break;
-    terms.push_back(term);
-  }
+  // Counted first: one allocation per rule, none for an empty one.
+  size_t count = 0;
+  while (count < L::kme::kWordRuleTerms && LoadU16(p_, at + 2 * count) != 0) ++count;
+  std::vector<uint16_t> terms(count);
+  for (size_t i = 0; i < count; ++i) terms[i] = LoadU16(p_, at + 2 * i);
   return terms;
 }
 

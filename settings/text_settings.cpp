@@ -54,9 +54,10 @@ void RewriteHeader(uint8_t* section, const char* name, layout::GroupType type, s
                      {static_cast<uint32_t>(size), static_cast<uint8_t>(type), std::string(name)});
 }
 
+// Views into the text being read, which outlives them.
 struct PendingLine {
-  std::u16string key;
-  std::u16string value;
+  std::u16string_view key;
+  std::u16string_view value;
 };
 
 }  // namespace
@@ -66,6 +67,8 @@ const GroupTextService* ModuleGroupTextService() { return &kModuleService; }
 std::u16string WriteSettingsText(const Settings& settings, const GroupTextService* service) {
   std::u16string out;
   if (!settings.IsBound()) return out;
+  // The shipped settings come to some 6 000 units: room for them at once, not by doubling.
+  out.reserve(1 << 13);
   Banner(out, u"IME设置", SettingsSection::kIme);
   out += FormatImeSettings(settings.Ime());
   Banner(out, u"KME设置", SettingsSection::kKme);
@@ -134,13 +137,13 @@ void ReadSettingsText(const Settings& settings, const GroupTextService* service,
     if (!SplitSettingLine(line, key, value)) return;
     switch (section) {
       case SettingsSection::kIme:
-        imeLines.push_back({std::u16string(key), std::u16string(value)});
+        imeLines.push_back({key, value});
         break;
       case SettingsSection::kKme:
-        kmeLines.push_back({std::u16string(key), std::u16string(value)});
+        kmeLines.push_back({key, value});
         break;
       case SettingsSection::kSkin:
-        skinLines.push_back({std::u16string(key), std::u16string(value)});
+        skinLines.push_back({key, value});
         break;
       default:
         ApplySettingLine(settings, service, section, key, value);

@@ -1,5 +1,9 @@
 #include "settings/text_settings_fields.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "settings/key_slot.h"
 #include "settings/settings_layout.h"
 #include "settings/text_settings_values.h"
@@ -131,10 +135,67 @@ uint32_t ChoiceValue(const Field<G>& field, std::u16string_view value) {
   return field.otherValue;
 }
 
+namespace {
+
+// The fields that take lines, by key with ASCII letters lowered (as SameText compares) and by
+// exact alias, each entry with its place in the table: every line of a settings text is looked
+// up, and a pass over the whole table per line cost most of reading it.
+template <GroupId G>
+struct FieldIndex {
+  using Entry = std::pair<std::u16string, size_t>;
+  std::span<const Field<G>* const> fields;
+  std::vector<Entry> byKey;
+  std::vector<Entry> byAlias;
+  size_t longest = 0;
+
+  explicit FieldIndex(std::span<const Field<G>* const> table) : fields(table) {
+    for (size_t i = 0; i < table.size(); ++i) {
+      const Field<G>* f = table[i];
+      if (f->rule == TextRule::None || f->rule == TextRule::Fixed) continue;
+      std::u16string lowered(f->key);
+      for (char16_t& c : lowered) c = LowerAscii(c);
+      byKey.emplace_back(std::move(lowered), i);
+      if (!f->alias.empty()) byAlias.emplace_back(std::u16string(f->alias), i);
+      longest = std::max({longest, f->key.size(), f->alias.size()});
+    }
+    std::sort(byKey.begin(), byKey.end());
+    std::sort(byAlias.begin(), byAlias.end());
+  }
+
+  // The first entry (lowest place) for `text`, else `none`.
+  static size_t First(const std::vector<Entry>& entries, std::u16string_view text, size_t none) {
+    const auto at = std::lower_bound(
+        entries.begin(), entries.end(), text,
+        [](const Entry& e, std::u16string_view t) { return std::u16string_view(e.first) < t; });
+    return at != entries.end() && at->first == text ? at->second : none;
+  }
+
+  // The place of the first field that takes `key`; fields.size() when none does.
+  size_t Find(std::u16string_view key) const {
+    const size_t none = fields.size();
+    if (key.size() > longest) return none;
+    char16_t lowered[kMaxKey];
+    for (size_t i = 0; i < key.size(); ++i) lowered[i] = LowerAscii(key[i]);
+    return std::min(First(byKey, std::u16string_view(lowered, key.size()), none),
+                    First(byAlias, key, none));
+  }
+
+  static constexpr size_t kMaxKey = 128;
+  bool Usable() const { return longest <= kMaxKey; }
+};
+
+}  // namespace
+
 template <GroupId G>
 bool ApplyFieldLine(std::span<const Field<G>* const> fields, uint8_t* group, uint32_t features,
                     std::u16string_view key, std::u16string_view value) {
-  for (const Field<G>* f : fields) {
+  // Callers pass their group's one table; any other table is walked as it is.
+  static const FieldIndex<G> index(fields);
+  const bool indexed = index.Usable() && index.fields.data() == fields.data() &&
+                       index.fields.size() == fields.size();
+  const size_t first = indexed ? index.Find(key) : 0;
+  for (size_t i = first; i < fields.size(); ++i) {
+    const Field<G>* f = fields[i];
     if (f->rule == TextRule::None || f->rule == TextRule::Fixed) continue;
     if (!SameText(key, f->key) && (f->alias.empty() || key != f->alias)) continue;
     if (!Allowed(features, f->needs)) return false;

@@ -114,11 +114,11 @@ std::u16string FormatPunctuation(const ImeGroup& ime) {
   for (size_t slot = 1; slot < ime::kPunctEntryCount; ++slot) {
     const PunctEntry entry = ime.Punct(slot);
     if (entry.kind == ime::kPunctNone) continue;
-    const std::u16string key = KeySlotText(static_cast<uint8_t>(slot)) + u"=";
+    const std::u16string key = KeySlotText(static_cast<uint8_t>(slot));
     if (entry.kind == ime::kPunctPair) {
-      out.Line(key, entry.first + u"," + entry.second);
+      out.Setting(key, entry.first + u"," + entry.second, false);
     } else {
-      out.Line(key, entry.text);
+      out.Setting(key, entry.text, false);
     }
   }
   out.Line(
@@ -151,7 +151,7 @@ std::u16string FormatKeyRoots(const ImeGroup& ime) {
                                                                          : u"使用键位字根表=否");
   for (size_t slot = 1; slot < ime::kKeyRootCount; ++slot) {
     const std::u16string text = ime.KeyRoot(slot);
-    if (!text.empty()) out.Line(KeySlotText(static_cast<uint8_t>(slot)) + u"=", text);
+    if (!text.empty()) out.Setting(KeySlotText(static_cast<uint8_t>(slot)), text, false);
   }
   return out.Take();
 }
@@ -167,6 +167,7 @@ bool ApplyWordRuleLine(const KmeGroupWriter& kme, std::u16string_view key,
     return false;
   }
   std::vector<uint16_t> terms;
+  if (!value.empty()) terms.reserve(kMaxRuleTerms);
   size_t start = 0;
   while (!value.empty() && start <= value.size()) {
     size_t plus = value.find(u'+', start);
@@ -215,7 +216,7 @@ std::u16string FormatKeyBindings(const KmeGroup& kme) {
     // combination on no real key, cannot be told apart from another key in the text.
     const std::u16string name = FormatKeyName(key);
     if (name.empty() || ParseKeyName(name) != key) return;
-    out.Line(name + u"=", FormatActions(action));
+    out.Setting(name, FormatActions(action), false);
   };
   for (uint32_t vk = 0; vk < 256; ++vk) {
     const ActionCode unshifted = kme.KeyBinding(vk);

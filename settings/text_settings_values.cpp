@@ -4,11 +4,7 @@
 
 namespace kal::settings {
 
-namespace {
-
 char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c; }
-
-}  // namespace
 
 bool SameText(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;

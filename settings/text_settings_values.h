@@ -8,6 +8,9 @@
 
 namespace kal::settings {
 
+// An ASCII capital as its small letter; any other unit as it is.
+char16_t LowerAscii(char16_t c);
+
 // Equal when they differ at most in the case of ASCII letters.
 bool SameText(std::u16string_view a, std::u16string_view b);
 

@@ -7,9 +7,11 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
+#include "settings/text_settings_fields.h"
 #include "tests/settings/text_settings_fixture.h"
 
 namespace kal::settings::test {
@@ -145,6 +147,67 @@ TEST(FieldTablesTest, KeysAreUniqueAndFieldsLieInsideTheirGroups) {
   ExpectSoundTable<GroupId::Kme>(kKmeFields, L::kme::kSize);
   ExpectSoundTable<GroupId::Skin>(kSkinFields, L::skin::kSize);
   ExpectSoundTable<GroupId::Soft>(kSoftFields, L::soft::kSize);
+}
+
+// A line reaches the field whose key it names in any case of ASCII letters, or whose alias it
+// names exactly, and no field for any other name: each name is applied to a shipped group and
+// compared with the field's own key applied to another.
+template <GroupId G>
+void ExpectLinesFindTheirField(std::span<const Field<G>* const> fields, size_t groupSize) {
+  const std::vector<uint8_t> shipped = BuildDefaultContainer();
+  const auto groupOf = [](const Settings& s) {
+    if constexpr (G == GroupId::Ime) return s.WriteIme().Data();
+    if constexpr (G == GroupId::Kme) return s.WriteKme().Data();
+    return s.WriteSkin().Data();
+  };
+  const auto apply = [&](std::u16string_view key, std::u16string_view value) {
+    std::vector<uint8_t> bytes = shipped;
+    uint8_t* group = groupOf(*BindSettings(bytes));
+    const bool taken = ApplyFieldLine<G>(fields, group, ~0u, key, value);
+    return std::make_pair(taken, std::vector<uint8_t>(group, group + groupSize));
+  };
+  const auto cased = [](std::u16string_view text, bool upper) {
+    std::u16string out(text);
+    for (char16_t& c : out) {
+      if (upper && c >= u'a' && c <= u'z') c = c - u'a' + u'A';
+      if (!upper && c >= u'A' && c <= u'Z') c = c - u'A' + u'a';
+    }
+    return out;
+  };
+  for (const Field<G>* f : fields) {
+    if (f->rule == TextRule::None || f->rule == TextRule::Fixed || f->key.empty()) continue;
+    std::vector<std::u16string> names = {cased(f->key, true), cased(f->key, false)};
+    if (!f->alias.empty()) names.emplace_back(f->alias);
+    for (std::u16string_view value : {u"是", u"7", u"abc"}) {
+      const auto expected = apply(f->key, value);
+      for (const std::u16string& name : names) {
+        EXPECT_TRUE(apply(name, value) == expected) << U8(name) << "=" << U8(value);
+      }
+    }
+    // Names that are no key: one unit more or less, an alias in another case.
+    std::vector<std::u16string> strays = {std::u16string(f->key) + u"x",
+                                          std::u16string(f->key.substr(0, f->key.size() - 1))};
+    const std::u16string upperAlias = cased(f->alias, true);
+    if (upperAlias != f->alias && cased(f->key, false) != cased(f->alias, false)) {
+      strays.push_back(upperAlias);
+    }
+    for (const std::u16string& stray : strays) {
+      bool named = false;
+      for (const Field<G>* other : fields) {
+        if (other->rule == TextRule::None || other->rule == TextRule::Fixed) continue;
+        named = named || cased(other->key, false) == cased(stray, false) || other->alias == stray;
+      }
+      if (!named) {
+        EXPECT_FALSE(apply(stray, u"1").first) << U8(stray);
+      }
+    }
+  }
+}
+
+TEST(FieldTablesTest, LinesFindTheirFieldByKeyInAnyCaseOrByAlias) {
+  ExpectLinesFindTheirField<GroupId::Ime>(kImeFields, L::ime::kSize);
+  ExpectLinesFindTheirField<GroupId::Kme>(kKmeFields, L::kme::kSize);
+  ExpectLinesFindTheirField<GroupId::Skin>(kSkinFields, L::skin::kSize);
 }
 
 // The window state that the documented layout gives no field of its own lives in reserved bytes
