@@ -5,7 +5,6 @@
 #include "host/win32/module_windows.h"
 #include "host/win32/notice_delivery.h"
 #include "host/win32/status_window_host.h"
-#include "host/win32/window_classes.h"
 
 namespace kal::host::win32 {
 
@@ -46,14 +45,6 @@ void HideSoftKeyboard(ImmContext& state) {
 void DestroySoftKeyboard(ImmContext& state) {
   // The object stays: the close button destroys the window from inside its own handler.
   if (state.softKeyboard) state.softKeyboard->Window().Destroy();
-}
-
-bool RegisterSoftKeyboardWindowClass(HINSTANCE instance) {
-  return ui::win32::RegisterSoftKeyboardClass(instance);
-}
-
-void UnregisterSoftKeyboardWindowClass(HINSTANCE instance) {
-  ui::win32::UnregisterSoftKeyboardClass(instance);
 }
 
 }  // namespace kal::host::win32

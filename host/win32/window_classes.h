@@ -12,9 +12,4 @@ namespace kal::host::win32 {
 bool RegisterModuleWindowClasses(HINSTANCE instance);
 void UnregisterModuleWindowClasses(HINSTANCE instance);
 
-// The soft keyboard's class, in host/win32/soft_keyboard_host.cpp: the soft keyboard's headers
-// cannot share a file with the candidate window's.
-bool RegisterSoftKeyboardWindowClass(HINSTANCE instance);
-void UnregisterSoftKeyboardWindowClass(HINSTANCE instance);
-
 }  // namespace kal::host::win32

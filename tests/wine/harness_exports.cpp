@@ -2,6 +2,7 @@
 // checks what the entry points answer before any input context exists.
 //   harness_exports [path of kalIME.ime]   (default: beside this program)
 #include "host/win32/imm_api.h"
+#include "tests/wine/module_exports.h"
 // imm_api.h brings windows.h, which the COM and version headers need first.
 #include <objbase.h>
 #include <winver.h>
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "tests/wine/check.h"
+
+using kal::wine_test::Resolve;
 
 namespace {
 
@@ -29,12 +32,6 @@ constexpr wchar_t kGuid[] = L"{3C7A1F52-9B64-4E0D-A815-62F0C4D9B7E3}";
 
 using KLITFGetObjectFn = int(__cdecl*)(int type, void** out);
 using FreeTableFn = void(__cdecl*)(void* table);
-
-template <class Function>
-Function Resolve(HMODULE module, const char* name) {
-  // Through void(*)() so that the cast between function types is explicit.
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 std::wstring DefaultModulePath() {
   wchar_t self[MAX_PATH] = {};

@@ -8,6 +8,9 @@
 
 #include "host/win32/tsf/tsf_api.h"
 #include "tests/wine/check.h"
+#include "tests/wine/module_exports.h"
+
+using kal::wine_test::Resolve;
 
 namespace {
 
@@ -29,11 +32,6 @@ struct Module {
   PlainFn registerServer = nullptr;
   PlainFn unregisterServer = nullptr;
 };
-
-template <class Function>
-Function Resolve(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 Module Load(const std::wstring& path) {
   Module m;

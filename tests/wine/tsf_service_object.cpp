@@ -7,6 +7,9 @@
 
 #include "host/win32/tsf/tsf_api.h"
 #include "tests/wine/check.h"
+#include "tests/wine/module_exports.h"
+
+using kal::wine_test::Resolve;
 
 namespace {
 
@@ -15,11 +18,6 @@ const CLSID kTextService = {
 
 using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
 using PlainFn = HRESULT(STDAPICALLTYPE*)();
-
-template <class Function>
-Function Resolve(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 void CheckInterfaces(IUnknown* service) {
   using namespace kal::host::win32::tsf;

@@ -83,7 +83,7 @@ class CLangBarItemButton_Option final : public CLangBarItem {
   using CLangBarItem::CLangBarItem;
 };
 
-// A new item of the spec's kind (null when it cannot be made).
+// A new item of the kind its description names (null when it cannot be made).
 CLangBarItem* CreateLangBarItem(CTextService* service, const LangBarItemSpec& spec);
 
 GUID ToGuid(const ServiceGuid& guid);

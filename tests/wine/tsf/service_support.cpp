@@ -7,6 +7,7 @@
 #include "settings/text_settings_ime.h"
 #include "tests/wine/check.h"
 #include "tests/wine/ime_test_support.h"
+#include "tests/wine/module_exports.h"
 #include "tests/wine/window_test_support.h"
 
 namespace kal::wine_test::tsf {
@@ -14,11 +15,6 @@ namespace {
 
 using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
 using CanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
-
-template <class Function>
-Function Resolve(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 constexpr const wchar_t* kModuleClasses[] = {L"QXKLSKIN_CAND", L"QXKLSKIN_STATUS", L"QXKLSKIN_SKBD",
                                              L"QXKLSKIN_TIPS", L"QXKLSKIN_DICT"};
